@@ -1,0 +1,46 @@
+#pragma once
+// Client of Google's generative-model service: the REST form of generateContent.
+
+#include "image/image.hpp"
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace genai {
+
+// Stores the access key for later requests; sends nothing.
+void configure(std::string api_key);
+
+// One item of a request's single user turn: a text or an image.
+using ContentItem = std::variant<std::string, PIL::Image>;
+
+class GenerateContentResponse {
+public:
+    explicit GenerateContentResponse(nlohmann::json reply) : reply_(std::move(reply)) {}
+    // The text parts of the one candidate, joined by "\n"; throws std::runtime_error
+    // (blocked prompt, no or several candidates, no parts, a part that is not text).
+    std::string text() const;
+    const nlohmann::json& json() const { return reply_; }
+
+private:
+    nlohmann::json reply_;
+};
+
+class GenerativeModel {
+public:
+    // A name without '/' gets "models/" in front. Sends nothing.
+    explicit GenerativeModel(std::string model_name);
+    const std::string& model_name() const { return model_name_; }
+
+    // One request whose only content is one user turn with these parts, in order. Blocks until
+    // the whole answer has come (retrying 503 within 600 s). Throws std::runtime_error.
+    GenerateContentResponse generate_content(const std::string& text) const;
+    GenerateContentResponse generate_content(const std::vector<ContentItem>& items) const;
+
+private:
+    std::string model_name_;
+};
+
+} // namespace genai

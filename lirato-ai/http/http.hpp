@@ -1,0 +1,59 @@
+#pragma once
+// HTTP POST over libcurl for the three services. One Client keeps one connection alive between
+// requests. Every wait notices Ctrl+C and raises ltsb::KeyboardInterrupt.
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace http {
+
+struct Request {
+    std::string url;
+    std::vector<std::string> headers; // "Name: value"
+    std::string body;
+    std::chrono::milliseconds timeout{0}; // 0: no time limit
+};
+
+struct Response {
+    long status = 0;
+    std::string reason; // "Not Found"; from the status line, or the standard phrase
+    std::string body;
+};
+
+// The connection could not be made or broke (no HTTP status came back).
+struct ConnectionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// The request's time limit ran out.
+struct TimeoutError : ConnectionError {
+    using ConnectionError::ConnectionError;
+};
+
+// Refuses an address that is not https://, unless it is http:// to a loopback host
+// (127.0.0.0/8, localhost, [::1]). Throws std::invalid_argument naming the address.
+void check_url(std::string_view url);
+
+// The standard reason phrase of a status ("Not Found"), or "" when unknown.
+std::string_view reason_phrase(long status);
+
+class Client {
+public:
+    Client();
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Sends the POST and returns whatever status came back; checks the address first.
+    // Certificates are always verified. Throws ConnectionError / TimeoutError / KeyboardInterrupt.
+    Response post(const Request& request);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace http

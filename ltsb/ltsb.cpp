@@ -1,0 +1,1 @@
+#include "ltsb/ltsb.hpp"
