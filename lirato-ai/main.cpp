@@ -1,6 +1,7 @@
-#include <cstdio>
+#include "app/program.hpp"
+
+#include <iostream>
 
 int main() {
-    std::fputs("lirato-ai: the program is not there yet\n", stderr);
-    return 1;
+    return lirato::run_lirato(std::cerr);
 }

@@ -1,0 +1,40 @@
+#include "app/program.hpp"
+
+#include "app/error_report.hpp"
+#include "app/exit.hpp"
+#include "app/start_program.hpp"
+#include "ltsb/ltsb.hpp"
+#include "mixer/mixer.hpp"
+
+namespace lirato {
+namespace {
+
+// The load order of the program's layers. Speech recognition, images, the model client and
+// text-to-speech have nothing to bring up at load (each opens what it needs when first used);
+// the speech console module loads the host library; the mixer must be running before anything
+// is spoken, so a mixer that cannot start ends the program in silence.
+void load() {
+    ltsb::module();
+    mixer::init();
+}
+
+} // namespace
+
+int run_lirato(std::ostream& err) noexcept {
+    try {
+        ltsb::interrupt::install();
+        load();
+        start_program();
+    } catch (const ExitRequest&) {
+        return 0;
+    } catch (const ltsb::KeyboardInterrupt& interrupt) {
+        report_error(err, interrupt.what());
+    } catch (const std::exception& error) {
+        report_error(err, error);
+    } catch (...) {
+        report_error(err, "unknown error");
+    }
+    return 1;
+}
+
+} // namespace lirato
