@@ -10,6 +10,7 @@ packages=(
     libsdl2-dev libsdl2-mixer-dev
     portaudio19-dev libasound2-dev
     libflac-dev
+    libglib2.0-dev
     libespeak-ng-dev espeak-ng-data
     libgtest-dev libgmock-dev googletest libcpp-httplib-dev
     sox libsox-fmt-mp3 lame flac espeak-ng
