@@ -2,6 +2,7 @@
 // Speech recognition: the default microphone, phrase capture, and Google's web recognition.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,7 +44,7 @@ public:
 
 private:
     struct Impl;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 class Recognizer {
@@ -57,7 +58,8 @@ public:
     double non_speaking_duration = 0.5;
     std::optional<double> operation_timeout; // none: no time limit
 
-    // Waits, with no time limit, for one phrase from the source and returns it.
+    // Waits, with no time limit, for one phrase from the source and returns it; the threshold
+    // it reached while waiting stays in energy_threshold. Phrase detection: detect_phrase.
     AudioData listen(Microphone& source);
 
     // Sends the phrase as FLAC with the language and the recognition key; returns the best
