@@ -8,6 +8,7 @@
 #include "ltsb/script_runner.hpp"
 
 #include <array>
+#include <exception>
 
 namespace ltsb {
 namespace {
@@ -41,13 +42,23 @@ void load(ModuleObject& host, ModuleObject& self) {
 }
 
 ModuleObject& module() {
-    // A failed load leaves nothing behind here, so a later request tries again.
-    static ModuleObject self = [] {
-        ModuleObject made("ltsb");
-        load(host::host_module(), made);
+    // Loaded once. A failure is kept and given to every later request too: loading again would
+    // wrap the outputs that the failed attempt had already replaced.
+    struct Loaded {
+        ModuleObject self{"ltsb"};
+        std::exception_ptr failure;
+    };
+    static Loaded loaded = [] {
+        Loaded made;
+        try {
+            load(host::host_module(), made.self);
+        } catch (...) {
+            made.failure = std::current_exception();
+        }
         return made;
     }();
-    return self;
+    if (loaded.failure) std::rethrow_exception(loaded.failure);
+    return loaded.self;
 }
 
 } // namespace ltsb
