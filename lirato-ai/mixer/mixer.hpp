@@ -2,25 +2,33 @@
 // The audio mixer over SDL2_mixer, with the names the program knows it by.
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace mixer {
 
-// Starts the mixer with its defaults: 44100 Hz, 16-bit, stereo, 512-frame buffer.
-// Throws std::runtime_error with SDL's reason when it cannot.
+// The mixer could not start, or a sound could not be loaded; the message carries SDL's reason.
+struct error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Starts the mixer with its defaults: 44100 Hz, 16-bit, stereo, 512-frame buffer, on the audio
+// driver SDL picks (or SDL_AUDIODRIVER names); there is no fallback to a silent driver. Does
+// nothing when the mixer is open already. Throws mixer::error when it cannot start.
 void init();
 
-// A sound loaded whole from a file (looked up in the working directory when the name is bare).
+// A sound loaded and decoded whole from a file (looked up in the working directory when the name
+// is bare). Copies share the samples.
 class Sound {
 public:
-    // Throws std::runtime_error when the file is missing or cannot be decoded.
+    // Throws mixer::error when the mixer is not running or the file is missing or unreadable.
     explicit Sound(const std::string& file);
-    // Starts playing on a free channel and returns at once.
+    // Starts playing on a free channel and returns at once; with no channel free, plays nothing.
     void play() const;
 
 private:
     struct Chunk;
-    std::shared_ptr<Chunk> chunk_;
+    std::shared_ptr<const Chunk> chunk_;
 };
 
 } // namespace mixer
