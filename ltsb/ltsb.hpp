@@ -14,6 +14,7 @@
 namespace ltsb {
 
 // The loaded `ltsb` module; the first call loads it (once per process) over the host library.
+// A failed load throws its error again at every later call rather than loading twice.
 ModuleObject& module();
 
 // The loading steps over a given host module object, into `self` (tests use a fake host).
