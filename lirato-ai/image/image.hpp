@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace PIL {
 
@@ -25,23 +26,29 @@ struct Encoded {
 
 class Image {
 public:
-    // Opens the path exactly as given (no trimming). Reads the header only.
-    // Throws std::runtime_error (not a readable regular non-empty file),
-    // UnidentifiedImageError or DecompressionBombError.
+    // Opens the path exactly as given (no trimming, quotes kept). Reads the header only; the
+    // format comes from the content, never the name. Throws std::runtime_error at once for
+    // anything but a readable, regular, non-empty file (never waits on a FIFO or a device),
+    // UnidentifiedImageError, or DecompressionBombError (before any decoding).
     static Image open(const std::string& path);
 
     int width() const;
     int height() const;
 
-    // Decodes the first frame or page and encodes it by the request's rule; throws
-    // std::runtime_error when the pixels cannot be decoded.
+    // Decodes the first frame or page, full size, and encodes it for the request: PNG when read
+    // from a PNG file, with an alpha channel or from a palette format (GIF); otherwise JPEG,
+    // quality 75, 8-bit. Metadata is stripped. Throws std::runtime_error when the pixels cannot
+    // be decoded (a damaged or cut-off file).
     Encoded encode() const;
 
 private:
     struct Impl;
+    explicit Image(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
     std::shared_ptr<const Impl> impl_;
 };
 
-inline Image open(const std::string& path) { return Image::open(path); }
+inline Image open(const std::string& path) {
+    return Image::open(path);
+}
 
 } // namespace PIL

@@ -1,0 +1,270 @@
+#include "fixtures.hpp"
+#include "image/image.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vips/vips8>
+
+namespace {
+
+namespace fs = std::filesystem;
+using vips::VImage;
+
+enum class Outcome { Png, Jpeg, Unreadable, Unidentified, Bomb, Undecodable };
+
+const char* name_of(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Png:
+        return "image/png";
+    case Outcome::Jpeg:
+        return "image/jpeg";
+    case Outcome::Unreadable:
+        return "unreadable";
+    case Outcome::Unidentified:
+        return "UnidentifiedImageError";
+    case Outcome::Bomb:
+        return "DecompressionBombError";
+    case Outcome::Undecodable:
+        return "fails when encoded";
+    }
+    return "?";
+}
+
+// A temporary folder holding every fixture, shared by the tests of this file.
+class Fixtures {
+public:
+    Fixtures() {
+        std::string pattern = (fs::temp_directory_path() / "image_test.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+        dir_ = pattern;
+        fixtures::write_all(dir_);
+        fixtures::write_file(dir_ / "empty.png", "");
+        fs::create_directory(dir_ / "folder.png");
+        if (::mkfifo((dir_ / "fifo.png").c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+    }
+    ~Fixtures() { fs::remove_all(dir_); }
+    Fixtures(const Fixtures&) = delete;
+    Fixtures& operator=(const Fixtures&) = delete;
+    std::string operator/(const std::string& name) const { return (dir_ / name).string(); }
+    const fs::path& dir() const { return dir_; }
+
+private:
+    fs::path dir_;
+};
+
+const Fixtures& files() {
+    static const Fixtures instance;
+    return instance;
+}
+
+// What opening and encoding a path gave.
+struct Result {
+    Outcome outcome;
+    std::string message;
+    std::optional<PIL::Image> image;
+    PIL::Encoded encoded;
+};
+
+Result open_and_encode(const std::string& path) {
+    std::optional<PIL::Image> image;
+    try {
+        image = PIL::Image::open(path);
+    } catch (const PIL::UnidentifiedImageError& e) {
+        return {Outcome::Unidentified, e.what(), {}, {}};
+    } catch (const PIL::DecompressionBombError& e) {
+        return {Outcome::Bomb, e.what(), {}, {}};
+    } catch (const std::runtime_error& e) {
+        return {Outcome::Unreadable, e.what(), {}, {}};
+    }
+    try {
+        PIL::Encoded encoded = image->encode();
+        const auto outcome = encoded.mime_type == "image/png" ? Outcome::Png : Outcome::Jpeg;
+        return {outcome, {}, image, std::move(encoded)};
+    } catch (const std::runtime_error& e) {
+        return {Outcome::Undecodable, e.what(), image, {}};
+    }
+}
+
+// The encoded bytes decoded again, to check what the request carries.
+VImage decode(const PIL::Encoded& encoded) {
+    return VImage::new_from_buffer(encoded.data.data(), encoded.data.size(), "");
+}
+
+std::vector<double> centre_pixel(const VImage& image) {
+    return image.getpoint(image.width() / 2, image.height() / 2);
+}
+
+struct Case {
+    std::string label;
+    std::string path;
+    Outcome outcome;
+    int bands = 0;                   // of the encoded image
+    std::vector<double> colour = {}; // at its centre; lossy formats come within a few levels
+    VipsBandFormat format = VIPS_FORMAT_UCHAR;
+};
+
+std::vector<Case> cases() {
+    const Fixtures& at = files();
+    const std::vector<double> blue_half{30, 40, 210, 128};
+    return {
+        {"RGB JPEG", at / "rgb.jpg", Outcome::Jpeg, 3, fixtures::red},
+        {"grey JPEG", at / "grey.jpg", Outcome::Jpeg, 1, {90}},
+        {"CMYK JPEG stays CMYK", at / "cmyk.jpg", Outcome::Jpeg, 4, {10, 200, 30, 40}},
+        {"RGB PNG", at / "rgb.png", Outcome::Png, 3, fixtures::green},
+        {"RGBA PNG", at / "rgba.png", Outcome::Png, 4, blue_half},
+        {"palette PNG", at / "palette.png", Outcome::Png, 3, fixtures::red},
+        {"grey+alpha PNG", at / "grey_alpha.png", Outcome::Png, 2, {90, 128}},
+        {"16-bit RGB PNG as 8-bit", at / "rgb16.png", Outcome::Png, 3, fixtures::green},
+        {"16-bit grey PNG kept",
+         at / "grey16.png",
+         Outcome::Png,
+         1,
+         {90 * 256},
+         VIPS_FORMAT_USHORT},
+        {"GIF: frame 0, as PNG", at / "frames.gif", Outcome::Png, 3, fixtures::red},
+        {"RGB WebP", at / "rgb.webp", Outcome::Jpeg, 3, fixtures::blue},
+        {"RGBA WebP", at / "rgba.webp", Outcome::Png, 4, blue_half},
+        {"TIFF: page 0", at / "pages.tif", Outcome::Jpeg, 3, fixtures::red},
+        {"16-bit grey TIFF as 8-bit JPEG", at / "grey16.tif", Outcome::Jpeg, 1, {90}},
+        {"grey+alpha TIFF as PNG", at / "grey_alpha.tif", Outcome::Png, 2, {90, 128}},
+        {"AVIF (HEIF loader)", at / "rgb.avif", Outcome::Jpeg, 3, fixtures::green},
+        {"PNG bytes named .jpg", at / "png_named.jpg", Outcome::Png, 3, fixtures::green},
+        {"JPEG bytes named .png", at / "jpeg_named.png", Outcome::Jpeg, 3, fixtures::red},
+        {"brackets in the name", at / "shot[0]", Outcome::Jpeg, 3, fixtures::red},
+        {"truncated JPEG", at / "truncated.jpg", Outcome::Undecodable},
+        {"truncated PNG", at / "truncated.png", Outcome::Undecodable},
+        {"exactly 178,956,970 pixels", at / "at_limit.png", Outcome::Undecodable},
+        {"one row more", at / "over_limit.png", Outcome::Bomb},
+        {"text named .jpg", at / "text.jpg", Outcome::Unidentified},
+        {"numbers a trusted text loader would read", at / "matrix.txt", Outcome::Unidentified},
+        {"SVG (untrusted loader)", at / "drawing.svg", Outcome::Unidentified},
+        {"missing file", at / "missing.jpg", Outcome::Unreadable},
+        {"folder", at / "folder.png", Outcome::Unreadable},
+        {"empty file", at / "empty.png", Outcome::Unreadable},
+        {"FIFO without a writer", at / "fifo.png", Outcome::Unreadable},
+        {"device", "/dev/zero", Outcome::Unreadable},
+        {"path in double quotes", "\"" + at / "rgb.jpg" + "\"", Outcome::Unreadable},
+        {"blank before the path", " " + at / "rgb.jpg", Outcome::Unreadable},
+        {"empty line", "", Outcome::Unreadable},
+        {"NUL byte in the path", at / "rgb.jpg" + std::string(1, '\0') + "x", Outcome::Unreadable},
+    };
+}
+
+TEST(Image, DecisionTable) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.label);
+        // A FIFO or a device that was waited on would hang here: end the process instead.
+        ::alarm(30);
+        const Result result = open_and_encode(c.path);
+        ::alarm(0);
+        ASSERT_STREQ(name_of(result.outcome), name_of(c.outcome)) << result.message;
+        if (c.outcome != Outcome::Png && c.outcome != Outcome::Jpeg) continue;
+
+        const VImage sent = decode(result.encoded);
+        EXPECT_EQ(std::string(sent.get_string("vips-loader")),
+                  c.outcome == Outcome::Png ? "pngload_buffer" : "jpegload_buffer");
+        EXPECT_EQ(sent.width(), 64);
+        EXPECT_EQ(sent.height(), 48);
+        EXPECT_EQ(result.image->width(), 64);
+        EXPECT_EQ(result.image->height(), 48);
+        EXPECT_EQ(sent.bands(), c.bands);
+        EXPECT_EQ(sent.format(), c.format);
+        const auto colour = centre_pixel(sent);
+        ASSERT_EQ(colour.size(), c.colour.size());
+        const double tolerance = c.format == VIPS_FORMAT_USHORT ? 0 : 8;
+        for (std::size_t i = 0; i < colour.size(); ++i) {
+            EXPECT_NEAR(colour[i], c.colour[i], tolerance) << "band " << i;
+        }
+    }
+}
+
+TEST(Image, OpensAtTheLimitWithTheHeaderSize) {
+    const auto image = PIL::Image::open(files() / "at_limit.png");
+    EXPECT_EQ(static_cast<long>(image.width()) * image.height(), 178'956'970L);
+}
+
+// Segment markers of a JPEG up to the start of its scan, with their payloads.
+std::vector<std::pair<unsigned char, std::string>> jpeg_segments(const std::string& jpeg) {
+    std::vector<std::pair<unsigned char, std::string>> segments;
+    std::size_t at = 2; // past SOI
+    while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xFF) {
+        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+        const std::size_t length = static_cast<unsigned char>(jpeg[at + 2]) * 256u +
+                                   static_cast<unsigned char>(jpeg[at + 3]);
+        segments.emplace_back(marker, jpeg.substr(at + 4, length - 2));
+        if (marker == 0xDA) break; // start of scan
+        at += 2 + length;
+    }
+    return segments;
+}
+
+bool has_segment(const std::string& jpeg, unsigned char marker) {
+    for (const auto& [m, payload] : jpeg_segments(jpeg)) {
+        if (m == marker) return true;
+    }
+    return false;
+}
+
+TEST(Image, JpegIsQuality75WithoutMetadata) {
+    std::ifstream in(files() / "rgb.jpg", std::ios::binary);
+    const std::string source(std::istreambuf_iterator<char>(in), {});
+    ASSERT_TRUE(has_segment(source, 0xE1)) << "the source should carry EXIF for this test";
+
+    const auto encoded = PIL::Image::open(files() / "rgb.jpg").encode();
+    EXPECT_FALSE(has_segment(encoded.data, 0xE1)) << "EXIF or XMP left in";
+    EXPECT_FALSE(has_segment(encoded.data, 0xE2)) << "ICC profile left in";
+    // libjpeg's quality 75 scales the standard luminance table by 50 %: its first entry is 8.
+    bool found = false;
+    for (const auto& [marker, payload] : jpeg_segments(encoded.data)) {
+        if (marker != 0xDB || payload.empty() || (payload[0] & 0x0F) != 0) continue;
+        EXPECT_EQ(static_cast<unsigned char>(payload[1]), 8);
+        found = true;
+    }
+    EXPECT_TRUE(found) << "no luminance quantisation table";
+}
+
+// The library's own words in a failure: the first line after "imagem '<path>': <what>: ".
+std::string library_text(const std::string& message) {
+    const auto after_path = message.find("': ") + 3;
+    const auto start = message.find(": ", after_path) + 2;
+    return message.substr(start, message.find('\n', start) - start);
+}
+
+TEST(Image, OneFailureTextNeverReachesTheNext) {
+    std::string previous;
+    for (const char* name :
+         {"text.jpg", "truncated.jpg", "drawing.svg", "truncated.png", "text.jpg"}) {
+        SCOPED_TRACE(name);
+        const Result result = open_and_encode(files() / name);
+        ASSERT_FALSE(result.message.empty());
+        const auto own = library_text(result.message);
+        ASSERT_NE(own, previous);
+        if (!previous.empty()) {
+            EXPECT_EQ(result.message.find(previous), std::string::npos) << result.message;
+        }
+        previous = own;
+    }
+}
+
+TEST(Image, EncodesTheSameBytesEachTime) {
+    const auto image = PIL::Image::open(files() / "rgb.png");
+    const auto first = image.encode();
+    const auto second = image.encode();
+    EXPECT_EQ(first.data, second.data);
+}
+
+TEST(Image, FileWithoutReadRightIsRefused) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    const auto path = files() / "locked.jpg";
+    fs::copy_file(files() / "rgb.jpg", path, fs::copy_options::overwrite_existing);
+    fs::permissions(path, fs::perms::none);
+    EXPECT_EQ(open_and_encode(path).outcome, Outcome::Unreadable);
+}
+
+} // namespace
