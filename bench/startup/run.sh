@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Start-up: a whole run of the program that presses Escape at once, against the Python anchor
+# (/usr/bin/python3 loading the original's dependencies that Debian packages and starting the
+# pygame mixer). Median wall time and peak memory of several runs, both with
+# SDL_AUDIODRIVER=dummy. Goal: at most 0.1x the anchor's wall time and 0.5x its memory.
+# Prints figures only; never fails.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+
+build=${BUILD_DIR:-build}
+runs=${RUNS:-9}
+program=$build/bin/lirato-ai
+measure=$build/bin/startup_measure
+if [ ! -x "$program" ] || [ ! -x "$measure" ]; then
+    echo "startup: $program or $measure is not built (make build); skipped"
+    exit 0
+fi
+
+# The anchor's packages, for this benchmark only.
+anchor_packages=(python3 python3-pyaudio python3-pil python3-grpcio python3-protobuf python3-pygame python3-gtts)
+missing=()
+for p in "${anchor_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "startup: installing the anchor's packages: ${missing[*]}"
+    { $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
+      $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"; } >/dev/null 2>&1 ||
+        echo "startup: could not install them; the anchor may fail"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp data/bem.mp3 "data/new mensage.mp3" data/notification.mp3 "$work/"
+printf '\033' >"$work/escape"
+export SDL_AUDIODRIVER=dummy PYGAME_HIDE_SUPPORT_PROMPT=1
+unset LTSB_TRANSCRIPT
+
+# In the original's load order: speech recognition (PyAudio), Pillow, the model client (gRPC,
+# Protocol Buffers), the pygame mixer, gTTS; then the mixer starts with its defaults.
+anchor_code='import pyaudio
+import PIL.Image
+import grpc
+import google.protobuf
+from pygame import mixer
+from gtts import gTTS
+mixer.init()'
+
+read -r ours_ms ours_kib ours_failed < <("$measure" "$runs" "$work/escape" "$work" -- "$program")
+read -r anchor_ms anchor_kib anchor_failed < <("$measure" "$runs" /dev/null "$work" -- /usr/bin/python3 -c "$anchor_code")
+
+echo "startup, median of $runs runs (SDL_AUDIODRIVER=dummy):"
+printf '  lirato-ai, Escape at once : %8.1f ms  %8d KiB peak  (%d runs failed)\n' "$ours_ms" "$ours_kib" "$ours_failed"
+printf '  python3 anchor            : %8.1f ms  %8d KiB peak  (%d runs failed)\n' "$anchor_ms" "$anchor_kib" "$anchor_failed"
+awk -v a="$ours_ms" -v b="$anchor_ms" -v c="$ours_kib" -v d="$anchor_kib" 'BEGIN {
+    if (b > 0 && d > 0)
+        printf "  ratios: wall %.3fx (goal <= 0.1x), memory %.3fx (goal <= 0.5x)\n", a / b, c / d
+    else
+        print "  ratios: the anchor did not run"
+}'
+exit 0
