@@ -1,0 +1,39 @@
+#pragma once
+// Text to speech: the spoken MP3 of a text, from Google Translate's speech endpoint
+// (settings::tts_url()), with the names and the messages of the gTTS package.
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace gtts {
+
+// The service could not be reached, answered with an HTTP error status or sent no audio.
+// The message is "<what happened>. Probable cause: <cause>".
+struct gTTSError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class gTTS {
+public:
+    // Checks the arguments only; sends nothing. Throws std::invalid_argument: "No text to
+    // speak" for an empty text, "Language not supported: <lang>".
+    gTTS(std::string text, std::string_view lang);
+
+    // Fetches the speech of the whole text, one request per piece in text order over one
+    // connection, and writes each piece's MP3 bytes to `fp` as it comes. Blocks with no time
+    // limit; Ctrl+C raises ltsb::KeyboardInterrupt. Throws std::invalid_argument("No text to
+    // send to TTS API") before any request when nothing is left to say, gTTSError when a
+    // piece fails (the pieces before it stay written).
+    void write_to_fp(std::ostream& fp) const;
+
+    const std::string& text() const { return text_; }
+    const std::string& lang() const { return lang_; }
+
+private:
+    std::string text_;
+    std::string lang_;
+};
+
+} // namespace gtts
