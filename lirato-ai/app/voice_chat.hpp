@@ -4,6 +4,9 @@
 
 namespace lirato {
 
-void voice_chat(const genai::GenerativeModel& model);
+// Voice mode: listens for a phrase, answers it aloud, and listens again, turn after turn.
+// Never returns: the exit phrase ends the program through fechar(), and any other error than
+// the two recognition failures goes up to the caller.
+[[noreturn]] void voice_chat(const genai::GenerativeModel& model);
 
 } // namespace lirato
