@@ -38,6 +38,9 @@ struct Server::Impl {
 };
 
 Server::Server() : impl_(std::make_unique<Impl>()) {
+    // Replies go out at once, as a real service's do: without it, Nagle holds the body of every
+    // reply on a reused connection behind the client's delayed ACK (40 ms a request).
+    impl_->server.set_tcp_nodelay(true);
     impl_->server.set_keep_alive_max_count(1000);
     impl_->server.set_keep_alive_timeout(30);
     impl_->server.set_payload_max_length(64u << 20);
