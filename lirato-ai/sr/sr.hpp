@@ -59,12 +59,15 @@ public:
     std::optional<double> operation_timeout; // none: no time limit
 
     // Waits, with no time limit, for one phrase from the source and returns it; the threshold
-    // it reached while waiting stays in energy_threshold. Phrase detection: detect_phrase.
+    // it reached while waiting stays in energy_threshold. The detection itself, apart from any
+    // device: detect_phrase in sr/listen.hpp.
     AudioData listen(Microphone& source);
 
-    // Sends the phrase as FLAC with the language and the recognition key; returns the best
-    // transcript. Throws UnknownValueError, RequestError, or std::runtime_error for a reply
-    // that cannot be read.
+    // Sends the phrase as FLAC with the language and the recognition key (settings), in one
+    // request with no retry, and blocks until the reply; returns the best transcript, which may
+    // be empty. Throws UnknownValueError, RequestError, std::invalid_argument for an address
+    // that is neither https nor loopback, or std::runtime_error for a reply that cannot be
+    // read; Ctrl+C raises ltsb::KeyboardInterrupt. No message holds the key.
     std::string recognize_google(const AudioData& audio, const std::string& language) const;
 };
 
