@@ -1,11 +1,39 @@
 #include "app/conversar.hpp"
 
-#include <stdexcept>
+#include "app/historico.hpp"
+#include "ltsb/ltsb.hpp"
+
+#include <string>
 
 namespace lirato {
+namespace {
 
-void conversar(const genai::GenerativeModel&) {
-    throw std::runtime_error("conversar: modo ainda não disponível");
+// One record: four lines, written only after the answer has been spoken.
+void registrar(const std::string& mensagem, const std::string& resposta) {
+    HistoryFile arquivo(HistoryMode::UpdateAppend);
+    arquivo.write_line("Usuário.");
+    arquivo.write_line(mensagem);
+    arquivo.write_line("IA.");
+    arquivo.write_line(resposta);
+    arquivo.close();
+}
+
+void trocar_mensagem(const genai::GenerativeModel& model) {
+    ltsb::sintWriteln("Digite a mensagem.");
+    ltsb::sintClek();
+    const std::string mensagem = ltsb::sintReadln();
+    const genai::GenerateContentResponse response = model.generate_content(mensagem);
+    const std::string resposta = response.text();
+    ltsb::sintWriteln(resposta);
+    registrar(mensagem, resposta);
+}
+
+} // namespace
+
+void conversar(const genai::GenerativeModel& model) {
+    // Only an error ends the conversation; it reaches the caller untouched.
+    for (;;)
+        trocar_mensagem(model);
 }
 
 } // namespace lirato

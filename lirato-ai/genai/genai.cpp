@@ -1,31 +1,60 @@
 #include "genai/genai.hpp"
 
+#include "genai/generate.hpp"
+#include "http/http.hpp"
+#include "settings/settings.hpp"
+
 #include <stdexcept>
 
 namespace genai {
 namespace {
-std::string& stored_key() {
+
+// The key handed over by configure(): the one piece of state the client keeps for the process.
+std::string& configured_key() {
     static std::string key;
     return key;
 }
+
+void refuse_empty(bool empty) {
+    // Checked before anything else, as the original client does, so that an empty line fails
+    // the same way with or without a key.
+    if (empty) throw std::runtime_error("contents must not be empty");
+}
+
+Part to_part(const ContentItem& item) {
+    if (const auto* text = std::get_if<std::string>(&item)) return *text;
+    PIL::Encoded encoded = std::get<PIL::Image>(item).encode();
+    return InlineData{std::move(encoded.mime_type), std::move(encoded.data)};
+}
+
 } // namespace
 
-void configure(std::string api_key) { stored_key() = std::move(api_key); }
+void configure(std::string api_key) {
+    configured_key() = std::move(api_key);
+}
 
 GenerativeModel::GenerativeModel(std::string model_name)
     : model_name_(model_name.find('/') == std::string::npos ? "models/" + model_name
-                                                            : std::move(model_name)) {}
+                                                            : std::move(model_name)),
+      client_(std::make_shared<http::Client>()) {}
 
-std::string GenerateContentResponse::text() const {
-    throw std::runtime_error("genai: not available yet");
+GenerateContentResponse GenerativeModel::generate_content(const std::string& text) const {
+    refuse_empty(text.empty());
+    return GenerateContentResponse(
+        generate(*client_, {settings::gemini_base_url(), model_name_, configured_key()}, {text},
+                 retry::system_env()));
 }
 
-GenerateContentResponse GenerativeModel::generate_content(const std::string&) const {
-    throw std::runtime_error("genai: not available yet");
-}
-
-GenerateContentResponse GenerativeModel::generate_content(const std::vector<ContentItem>&) const {
-    throw std::runtime_error("genai: not available yet");
+GenerateContentResponse
+GenerativeModel::generate_content(const std::vector<ContentItem>& items) const {
+    refuse_empty(items.empty());
+    std::vector<Part> parts;
+    parts.reserve(items.size());
+    for (const auto& item : items)
+        parts.push_back(to_part(item));
+    return GenerateContentResponse(
+        generate(*client_, {settings::gemini_base_url(), model_name_, configured_key()}, parts,
+                 retry::system_env()));
 }
 
 } // namespace genai

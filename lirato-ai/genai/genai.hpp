@@ -3,10 +3,15 @@
 
 #include "image/image.hpp"
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
 #include <vector>
+
+namespace http {
+class Client;
+}
 
 namespace genai {
 
@@ -30,17 +35,21 @@ private:
 
 class GenerativeModel {
 public:
-    // A name without '/' gets "models/" in front. Sends nothing.
+    // A name without '/' gets "models/" in front. Sends nothing. The model keeps one HTTP
+    // connection for all its requests (copies share it); not for use from two threads at once.
     explicit GenerativeModel(std::string model_name);
     const std::string& model_name() const { return model_name_; }
 
     // One request whose only content is one user turn with these parts, in order. Blocks until
-    // the whole answer has come (retrying 503 within 600 s). Throws std::runtime_error.
+    // the whole answer has come (retrying 503 within 600 s). Throws std::runtime_error
+    // ("contents must not be empty" before anything else; no key configured; ServiceError,
+    // RetryError, http::ConnectionError), or ltsb::KeyboardInterrupt on Ctrl+C.
     GenerateContentResponse generate_content(const std::string& text) const;
     GenerateContentResponse generate_content(const std::vector<ContentItem>& items) const;
 
 private:
     std::string model_name_;
+    std::shared_ptr<http::Client> client_;
 };
 
 } // namespace genai

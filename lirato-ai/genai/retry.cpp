@@ -1,0 +1,86 @@
+#include "genai/retry.hpp"
+
+#include "genai/errors.hpp"
+#include "ltsb/host/interrupt.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <poll.h>
+#include <random>
+
+namespace genai::retry {
+namespace {
+
+std::chrono::milliseconds attempt_timeout(Seconds left) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left);
+    return std::max(ms, std::chrono::milliseconds(1));
+}
+
+std::string exceeded_message(const std::exception& last) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", budget.count());
+    return std::string("Timeout of ") + seconds + "s exceeded, last exception: " + last.what();
+}
+
+int poll_milliseconds(std::chrono::steady_clock::duration left) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return static_cast<int>(std::clamp<long long>(ms, 0, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+double next_cap(double cap) {
+    return std::min(cap * multiplier, largest_cap);
+}
+
+bool is_retryable(long status) {
+    return status == 503;
+}
+
+void interruptible_sleep(Seconds duration) {
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(duration);
+    for (;;) {
+        ltsb::interrupt::check();
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return;
+        pollfd wake{ltsb::interrupt::wake_fd(), POLLIN, 0};
+        ::poll(&wake, wake.fd >= 0 ? 1 : 0, poll_milliseconds(left));
+    }
+}
+
+Env system_env() {
+    // The engine is seeded only when a retry needs it: seeding costs more than a whole request
+    // to a nearby server.
+    auto engine = std::make_shared<std::optional<std::mt19937_64>>();
+    return Env{
+        [] { return Seconds(std::chrono::steady_clock::now().time_since_epoch()); },
+        interruptible_sleep,
+        [engine](double upper) {
+            if (!engine->has_value()) engine->emplace(std::random_device{}());
+            return std::uniform_real_distribution<double>(0.0, upper)(**engine);
+        },
+    };
+}
+
+nlohmann::json with_retry(const Attempt& attempt, const Env& env) {
+    const Seconds deadline = env.now() + budget;
+    double cap = first_cap;
+    for (;;) {
+        try {
+            return attempt(attempt_timeout(deadline - env.now()));
+        } catch (const ServiceError& error) {
+            if (!is_retryable(error.status())) throw;
+            const Seconds pause{env.uniform(cap)};
+            cap = next_cap(cap);
+            if (env.now() + pause > deadline) throw RetryError(exceeded_message(error));
+            env.sleep(pause);
+        }
+    }
+}
+
+} // namespace genai::retry

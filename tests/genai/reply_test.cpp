@@ -1,0 +1,74 @@
+#include "gemini.hpp"
+#include "genai/errors.hpp"
+#include "genai/reply.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ReadReply, SuccessGivesTheJson) {
+    const auto reply = standin::gemini::text("Oi");
+    const auto json = genai::read_reply(200, "OK", reply.body, "key");
+    EXPECT_EQ(json["candidates"][0]["content"]["parts"][0]["text"], "Oi");
+}
+
+TEST(ReadReply, FailuresNameTheStatusAndTheServiceMessage) {
+    struct Case {
+        const char* name;
+        long status;
+        const char* reason;
+        std::string body;
+        std::string message;
+    };
+    const std::string key = "AIzaFAKE-123";
+    const Case cases[] = {
+        {"unknown model", 404, "Not Found", standin::gemini::not_found().body,
+         "404 NOT_FOUND: models/gemini-1.5-flash is not found for API version v1beta, or is not "
+         "supported for generateContent. Call ListModels to see the list of available models and "
+         "their supported methods."},
+        {"bad key", 400, "Bad Request",
+         R"({"error":{"code":400,"message":"API key not valid. Please pass a valid API key.","status":"INVALID_ARGUMENT","details":[{"@type":"type.googleapis.com/google.rpc.ErrorInfo","reason":"API_KEY_INVALID"}]}})",
+         "400 INVALID_ARGUMENT: API key not valid. Please pass a valid API key."},
+        {"overloaded", 503, "Service Unavailable", standin::gemini::unavailable().body,
+         "503 UNAVAILABLE: The model is overloaded. Please try again later."},
+        {"error body without status", 500, "Internal Server Error",
+         R"({"error":{"code":500,"message":"boom"}})", "500 Internal Server Error: boom"},
+        {"a proxy's HTML page", 502, "Bad Gateway", "<html>\n<b>502</b>\n</html>",
+         "502 Bad Gateway: the reply is not JSON: <html> <b>502</b> </html>"},
+        {"success that is not JSON", 200, "OK", standin::gemini::malformed().body,
+         "200 OK: the reply is not JSON: <html><body>Bad gateway</body></html>"},
+        {"success cut short", 200, "OK", R"({"candidates":[{"content":)",
+         R"(200 OK: the reply is not JSON: {"candidates":[{"content":)"},
+        {"success that is not an object", 200, "OK", "[1,2]", "200 OK: unexpected reply: [1,2]"},
+        {"empty failure", 500, "Internal Server Error", "",
+         "500 Internal Server Error: the reply is not JSON (empty)"},
+        {"the key echoed back is masked", 400, "Bad Request",
+         R"({"error":{"code":400,"message":"bad key AIzaFAKE-123","status":"INVALID_ARGUMENT"}})",
+         "400 INVALID_ARGUMENT: bad key [key]"},
+        {"the key in a page is masked", 403, "Forbidden", "denied for AIzaFAKE-123",
+         "403 Forbidden: the reply is not JSON: denied for [key]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            genai::read_reply(c.status, c.reason, c.body, key);
+            ADD_FAILURE() << "no error";
+        } catch (const genai::ServiceError& e) {
+            EXPECT_EQ(e.what(), c.message);
+            EXPECT_EQ(e.status(), c.status);
+        }
+    }
+}
+
+TEST(ReadReply, LongBodiesAreCutOnACharacterBoundary) {
+    const std::string body = std::string(199, 'a') + "é and much more";
+    try {
+        genai::read_reply(500, "Internal Server Error", body, "");
+        FAIL();
+    } catch (const genai::ServiceError& e) {
+        EXPECT_EQ(e.what(),
+                  "500 Internal Server Error: the reply is not JSON: " + std::string(199, 'a'));
+    }
+}
+
+} // namespace
