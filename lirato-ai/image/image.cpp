@@ -19,6 +19,26 @@ std::string quoted(const std::string& path) {
     return "'" + path + "'";
 }
 
+// libvips's text, one message per line, as one line: error reports are one line long.
+std::string one_line(const vips::VError& error) {
+    std::string text = error.what();
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
+        text.replace(at, 1, "; ");
+    }
+    return text;
+}
+
+// The library's reader over the file; it keeps a descriptor of its own, so `file` may go.
+vips::VSource source_of(const detail::RegularFile& file, const std::string& path) {
+    try {
+        return vips::VSource::new_from_descriptor(file.fd());
+    } catch (const vips::VError& e) {
+        throw std::runtime_error("imagem " + quoted(path) + ": " + one_line(e));
+    }
+}
+
 // Reads the header alone: sequential access, so the pixels stream through once when encoded,
 // and a damaged file is an error there rather than a grey fill.
 VImage load_header(const vips::VSource& source, const std::string& path) {
@@ -29,7 +49,7 @@ VImage load_header(const vips::VSource& source, const std::string& path) {
                                            ->set("fail_on", VIPS_FAIL_ON_ERROR));
     } catch (const vips::VError& e) {
         throw UnidentifiedImageError("imagem " + quoted(path) +
-                                     ": formato não reconhecido: " + e.what());
+                                     ": formato não reconhecido: " + one_line(e));
     }
 }
 
@@ -57,8 +77,7 @@ Image Image::open(const std::string& path) {
     detail::ensure_vips_ready();
     // libvips's error buffer accumulates; an earlier failure's text must not reach this one.
     vips_error_clear();
-    const auto file = detail::RegularFile::open(path);
-    auto source = vips::VSource::new_from_descriptor(file.fd()); // takes a copy of the fd
+    auto source = source_of(detail::RegularFile::open(path), path);
     const VImage header = load_header(source, path);
     check_pixel_count(header, path);
     return Image(std::make_shared<const Impl>(
@@ -81,7 +100,7 @@ Encoded Image::encode() const {
         return detail::encode_for_request(image);
     } catch (const vips::VError& e) {
         throw std::runtime_error("imagem " + quoted(impl_->path) +
-                                 ": não foi possível decodificar: " + e.what());
+                                 ": não foi possível decodificar: " + one_line(e));
     }
 }
 

@@ -229,11 +229,11 @@ TEST(Image, JpegIsQuality75WithoutMetadata) {
     EXPECT_TRUE(found) << "no luminance quantisation table";
 }
 
-// The library's own words in a failure: the first line after "imagem '<path>': <what>: ".
+// The library's own words in a failure: its first message after "imagem '<path>': <what>: ".
 std::string library_text(const std::string& message) {
     const auto after_path = message.find("': ") + 3;
     const auto start = message.find(": ", after_path) + 2;
-    return message.substr(start, message.find('\n', start) - start);
+    return message.substr(start, message.find("; ", start) - start);
 }
 
 TEST(Image, OneFailureTextNeverReachesTheNext) {
@@ -243,6 +243,7 @@ TEST(Image, OneFailureTextNeverReachesTheNext) {
         SCOPED_TRACE(name);
         const Result result = open_and_encode(files() / name);
         ASSERT_FALSE(result.message.empty());
+        EXPECT_EQ(result.message.find('\n'), std::string::npos) << "one line";
         const auto own = library_text(result.message);
         ASSERT_NE(own, previous);
         if (!previous.empty()) {
