@@ -1,5 +1,6 @@
 #include "ltsb/host/input.hpp"
 
+#include "ltsb/host/interrupt.hpp"
 #include "ltsb/host/keys.hpp"
 #include "ltsb/host/terminal.hpp"
 #include "ltsb/host/wait.hpp"
@@ -68,7 +69,12 @@ std::string Input::next_key() {
                 continue;
             }
         }
-        if (!raw) raw.emplace(fd_);
+        if (!raw) {
+            // Ctrl+C must reach the wait as a flag before the terminal turns raw: its default
+            // action would end the program with the terminal left that way.
+            interrupt::install();
+            raw.emplace(fd_);
+        }
         const Fill got = fill(buffer_.empty() ? no_limit : escape_wait_ms);
         if (got == Fill::End && buffer_.empty()) throw EndOfInput(no_more_keys);
         at_end = got != Fill::Got;
