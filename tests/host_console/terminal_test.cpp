@@ -186,4 +186,10 @@ TEST(Terminal, FatalSignalsRestoreTheTerminalAndStillEndTheProgram) {
     }
 }
 
+TEST(Terminal, ClearScreenClearsATerminal) {
+    PtySession s({"clrScr"});
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.screen(), "\x1b[H\x1b[2J");
+}
+
 } // namespace
