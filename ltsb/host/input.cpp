@@ -117,8 +117,8 @@ std::optional<std::string> Input::take_line(bool at_end) {
     if (buffer_[end] == '\r') {
         if (used < buffer_.size())
             used += buffer_[used] == '\n' ? 1 : 0;
-        else
-            skip_lf_ = true; // its LF may still be on the way
+        else if (!terminal())
+            skip_lf_ = true; // its LF may still be on the way (a terminal's Enter is one byte)
     }
     buffer_.erase(0, used);
     return line;
