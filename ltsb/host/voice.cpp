@@ -1,8 +1,103 @@
-#include "ltsb/host/host.hpp"
 #include "ltsb/host/voice.hpp"
 
-namespace ltsb::host {
+#include "ltsb/host/interrupt.hpp"
+#include "ltsb/host/mixer_open.hpp"
+#include "ltsb/host/output_mix.hpp"
+#include "ltsb/host/pcm_convert.hpp"
+#include "ltsb/host/speech_engine.hpp"
+#include "ltsb/host/tones.hpp"
+#include "ltsb/host/voice_drain.hpp"
 
-void register_voice_entries(ModuleObject&) {}
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
-} // namespace ltsb::host
+namespace ltsb::host::voice {
+namespace {
+
+using Sound = std::shared_ptr<const Pcm>;
+
+Sound make_sound(const ToneShape& shape, const AudioSpec& spec) {
+    return std::make_shared<const Pcm>(convert_pcm(render_tone(shape, spec.freq), spec.freq, spec));
+}
+
+// What start() takes and stop() gives back, released in reverse order: the tones, the effect
+// (so the audio thread lets go of the queue), then the mixer open.
+class Session {
+public:
+    explicit Session(const SpeechEngine& engine)
+        : engine_(engine), output_(mixer_.spec()), beep_(make_sound(beep_tone, mixer_.spec())),
+          click_(make_sound(click_tone, mixer_.spec())) {}
+
+    void speak(std::string_view text) {
+        const auto samples = engine_.synthesize(text);
+        output_.queue_speech(convert_pcm(samples, engine_.sample_rate(), mixer_.spec()));
+    }
+    void silence() { output_.drop_speech(); }
+    void beep() { output_.play(beep_); }
+    void click() { output_.play(click_); }
+    const OutputMix& output() const { return output_; }
+
+private:
+    const SpeechEngine& engine_;
+    MixerOpen mixer_;
+    OutputMix output_;
+    Sound beep_;
+    Sound click_;
+};
+
+std::optional<Session>& session() {
+    static std::optional<Session> s;
+    return s;
+}
+
+} // namespace
+
+void start() {
+    if (session()) return;
+    try {
+        session().emplace(SpeechEngine::instance());
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("voice cannot start: ") + e.what());
+    }
+}
+
+void stop() {
+    session().reset();
+}
+
+void speak(std::string_view text) {
+    if (session() && !text.empty()) session()->speak(text);
+}
+
+void silence() {
+    if (session()) session()->silence();
+}
+
+void beep() {
+    if (session()) session()->beep();
+}
+
+void click() {
+    if (session()) session()->click();
+}
+
+bool speaking() {
+    return session() && session()->output().speech_pending();
+}
+
+void finish_speech() {
+    if (!session()) return;
+    const OutputMix& output = session()->output();
+    using namespace std::chrono_literals;
+    constexpr auto slice = 20ms; // how soon Ctrl+C is noticed
+    const auto deadline = std::chrono::steady_clock::now() + output.speech_left() + 1s;
+    while (!output.wait_speech_heard(slice)) {
+        interrupt::check();
+        if (std::chrono::steady_clock::now() > deadline) return;
+    }
+}
+
+} // namespace ltsb::host::voice

@@ -1,0 +1,11 @@
+#include "ltsb/host/audio_spec.hpp"
+
+#include <SDL_audio.h>
+
+namespace ltsb::host {
+
+int AudioSpec::frame_bytes() const {
+    return static_cast<int>(SDL_AUDIO_BITSIZE(format)) / 8 * channels;
+}
+
+} // namespace ltsb::host

@@ -1,0 +1,118 @@
+#include "ltsb/host/output_mix.hpp"
+
+#include <SDL_audio.h>
+#include <SDL_mixer.h>
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace ltsb::host {
+
+OutputMix::OutputMix(const AudioSpec& spec) : spec_(spec) {
+    if (Mix_RegisterEffect(MIX_CHANNEL_POST, &OutputMix::mix_callback, nullptr, this) == 0)
+        throw std::runtime_error(std::string("mixer effect: ") + Mix_GetError());
+}
+
+OutputMix::~OutputMix() {
+    // Takes the audio lock, so no mix() is running when it returns.
+    Mix_UnregisterEffect(MIX_CHANNEL_POST, &OutputMix::mix_callback);
+}
+
+void OutputMix::queue_speech(Pcm speech) {
+    if (speech.empty()) return;
+    const std::lock_guard lock(mutex_);
+    speech_.push_back(std::move(speech));
+}
+
+void OutputMix::drop_speech() {
+    std::deque<Pcm> dropped; // freed after the lock is released
+    {
+        const std::lock_guard lock(mutex_);
+        dropped.swap(speech_);
+        speech_offset_ = 0;
+        speech_ended_ = passes_;
+    }
+    changed_.notify_all();
+}
+
+void OutputMix::play(std::shared_ptr<const Pcm> sound) {
+    if (!sound || sound->empty()) return;
+    const std::lock_guard lock(mutex_);
+    sounds_.push_back({std::move(sound), 0});
+}
+
+bool OutputMix::speech_pending() const {
+    const std::lock_guard lock(mutex_);
+    return !speech_.empty();
+}
+
+std::chrono::milliseconds OutputMix::speech_left() const {
+    std::size_t bytes = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        for (const Pcm& block : speech_)
+            bytes += block.size();
+        bytes -= std::min(bytes, speech_offset_);
+    }
+    const auto per_second = static_cast<std::size_t>(spec_.freq * spec_.frame_bytes());
+    return std::chrono::milliseconds(per_second == 0 ? 0 : bytes * 1000 / per_second);
+}
+
+// The buffer in which the speech ended is handed to the device before the next one is mixed;
+// two passes later the last of it is surely out.
+bool OutputMix::heard() const {
+    return speech_.empty() && passes_ >= speech_ended_ + 2;
+}
+
+bool OutputMix::wait_speech_heard(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [this] { return heard(); });
+}
+
+void OutputMix::mix_callback(int, void* stream, int len, void* self) {
+    if (len <= 0) return;
+    static_cast<OutputMix*>(self)->mix(static_cast<std::uint8_t*>(stream),
+                                       static_cast<std::size_t>(len));
+}
+
+void OutputMix::mix(std::uint8_t* stream, std::size_t len) {
+    {
+        const std::lock_guard lock(mutex_);
+        mix_speech(stream, len);
+        mix_sounds(stream, len);
+        ++passes_;
+    }
+    changed_.notify_all();
+}
+
+void OutputMix::mix_speech(std::uint8_t* stream, std::size_t len) {
+    std::size_t done = 0;
+    while (done < len && !speech_.empty()) {
+        const Pcm& block = speech_.front();
+        const std::size_t n = std::min(len - done, block.size() - speech_offset_);
+        add(stream + done, block.data() + speech_offset_, n);
+        done += n;
+        speech_offset_ += n;
+        if (speech_offset_ == block.size()) {
+            speech_.pop_front();
+            speech_offset_ = 0;
+            if (speech_.empty()) speech_ended_ = passes_;
+        }
+    }
+}
+
+void OutputMix::mix_sounds(std::uint8_t* stream, std::size_t len) {
+    for (Playing& p : sounds_) {
+        const std::size_t n = std::min(len, p.sound->size() - p.offset);
+        add(stream, p.sound->data() + p.offset, n);
+        p.offset += n;
+    }
+    std::erase_if(sounds_, [](const Playing& p) { return p.offset == p.sound->size(); });
+}
+
+// SDL's own saturating mix, at full volume, for whatever format the device takes.
+void OutputMix::add(std::uint8_t* to, const std::uint8_t* from, std::size_t len) const {
+    SDL_MixAudioFormat(to, from, spec_.format, static_cast<Uint32>(len), SDL_MIX_MAXVOLUME);
+}
+
+} // namespace ltsb::host

@@ -1,0 +1,71 @@
+#pragma once
+// The voice's sound on the shared mixer: a post-mix effect that adds queued speech and playing
+// tones onto whatever the program's own channels and music produced.
+//
+// A post effect needs no mixer channel, so the voice never competes with the program for
+// channels, is not stopped by the program halting its channels, and leaves SDL_mixer's single
+// channel-finished and post-mix hooks to the program. The effect runs on SDL's audio thread with
+// the audio lock held; it touches nothing but this object, under this object's mutex.
+
+#include "ltsb/host/audio_spec.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace ltsb::host {
+
+class OutputMix {
+public:
+    // Registers the effect on the open mixer, whose device takes `spec`.
+    // Throws std::runtime_error when the mixer refuses it.
+    explicit OutputMix(const AudioSpec& spec);
+    // Unregisters the effect; once this returns, the audio thread no longer sees the object.
+    ~OutputMix();
+    OutputMix(const OutputMix&) = delete;
+    OutputMix& operator=(const OutputMix&) = delete;
+
+    // Appends one text's samples (in the device's format) to the speech queue; heard after
+    // everything queued before it.
+    void queue_speech(Pcm speech);
+    // Drops the speech queue, the part being heard included; silent from the next buffer.
+    void drop_speech();
+    // Starts a sound at the next buffer, beside the speech and unaffected by drop_speech().
+    void play(std::shared_ptr<const Pcm> sound);
+
+    // True while queued speech remains to be mixed.
+    bool speech_pending() const;
+    // How long the queued speech still lasts.
+    std::chrono::milliseconds speech_left() const;
+    // Waits at most `timeout` for the queued speech to be mixed and handed to the device;
+    // true once it has been.
+    bool wait_speech_heard(std::chrono::milliseconds timeout) const;
+
+private:
+    struct Playing {
+        std::shared_ptr<const Pcm> sound;
+        std::size_t offset = 0;
+    };
+
+    static void mix_callback(int channel, void* stream, int len, void* self);
+    void mix(std::uint8_t* stream, std::size_t len);
+    void mix_speech(std::uint8_t* stream, std::size_t len);
+    void mix_sounds(std::uint8_t* stream, std::size_t len);
+    void add(std::uint8_t* to, const std::uint8_t* from, std::size_t len) const;
+    bool heard() const;
+
+    const AudioSpec spec_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::deque<Pcm> speech_;
+    std::size_t speech_offset_ = 0; // into speech_.front()
+    std::vector<Playing> sounds_;
+    std::uint64_t passes_ = 0;       // buffers mixed so far
+    std::uint64_t speech_ended_ = 0; // the pass in which the queue last became empty
+};
+
+} // namespace ltsb::host

@@ -1,0 +1,102 @@
+#include "ltsb/host/speech_engine.hpp"
+
+#include <espeak-ng/espeak_ng.h>
+#include <espeak-ng/speak_lib.h>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace ltsb::host {
+namespace {
+
+constexpr const char* voice_name = "pt-br";
+
+std::string status_text(espeak_ng_STATUS status) {
+    char text[256] = {};
+    espeak_ng_GetStatusCodeMessage(status, text, sizeof text);
+    return text;
+}
+
+std::string data_path() {
+    const char* path = nullptr;
+    espeak_Info(&path);
+    return path != nullptr ? path : "(unknown)";
+}
+
+// Values below the eSpeak group are errno codes: the data folder or one of its files is missing.
+std::string init_failure(espeak_ng_STATUS status) {
+    const bool missing = (status & ENS_GROUP_MASK) == ENS_GROUP_ERRNO;
+    return std::string(missing ? "espeak-ng data missing at " : "espeak-ng data unusable at ") +
+           data_path() + ": " + status_text(status);
+}
+
+void initialise() {
+    espeak_ng_InitializePath(nullptr); // ESPEAK_DATA_PATH, else the built-in folder
+    espeak_ng_ERROR_CONTEXT context = nullptr;
+    const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+    espeak_ng_ClearErrorContext(&context);
+    if (status != ENS_OK) throw std::runtime_error(init_failure(status));
+}
+
+void prepare_output() {
+    if (const auto status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+        status != ENS_OK)
+        throw std::runtime_error("espeak-ng output: " + status_text(status));
+    if (const auto status = espeak_ng_SetVoiceByName(voice_name); status != ENS_OK)
+        throw std::runtime_error(std::string("espeak-ng voice ") + voice_name + ": " +
+                                 status_text(status));
+}
+
+// Runs inside espeak_Synth, on the caller's thread; user_data is the vector being filled.
+int collect(short* samples, int count, espeak_EVENT* events) {
+    auto* out = static_cast<std::vector<std::int16_t>*>(events->user_data);
+    if (samples != nullptr && count > 0 && out != nullptr)
+        out->insert(out->end(), samples, samples + count);
+    return 0;
+}
+
+// What the first attempt gave: the engine, or why there is none. An engine that failed is not
+// tried again, because espeak-ng cannot be terminated twice in one process.
+struct Outcome {
+    std::unique_ptr<SpeechEngine> engine;
+    std::string failure;
+};
+
+} // namespace
+
+SpeechEngine::Library::Library() {
+    initialise();
+}
+
+SpeechEngine::Library::~Library() {
+    espeak_Terminate();
+}
+
+SpeechEngine::SpeechEngine() {
+    prepare_output();
+    espeak_SetSynthCallback(collect);
+    rate_ = espeak_ng_GetSampleRate();
+}
+
+SpeechEngine& SpeechEngine::instance() {
+    static const Outcome outcome = [] {
+        try {
+            return Outcome{std::unique_ptr<SpeechEngine>(new SpeechEngine), {}};
+        } catch (const std::exception& e) {
+            return Outcome{nullptr, e.what()};
+        }
+    }();
+    if (!outcome.engine) throw std::runtime_error(outcome.failure);
+    return *outcome.engine;
+}
+
+std::vector<std::int16_t> SpeechEngine::synthesize(std::string_view text) const {
+    const std::string terminated(text); // espeak-ng reads up to a NUL
+    std::vector<std::int16_t> samples;
+    const espeak_ERROR result = espeak_Synth(terminated.c_str(), terminated.size() + 1, 0,
+                                             POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &samples);
+    if (result != EE_OK) throw std::runtime_error("espeak-ng could not speak the text");
+    return samples;
+}
+
+} // namespace ltsb::host

@@ -1,0 +1,47 @@
+#pragma once
+// espeak-ng as a sample source: text in, 16-bit mono samples out, on the caller's thread.
+//
+// It runs in synchronous mode, never in its own playback mode: that mode reports success with
+// no sound device, plays on a second stream beside the program's mixer, and cannot be heard in
+// the tests' recordings.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace ltsb::host {
+
+class SpeechEngine {
+public:
+    // The process's one engine, voice "pt-br". The first call initialises espeak-ng; when that
+    // fails, this and every later call throw std::runtime_error naming the cause (missing data,
+    // missing voice). espeak-ng 1.51 hangs when terminated a second time in one process, so the
+    // engine is made once and terminated only at exit.
+    static SpeechEngine& instance();
+
+    // Samples per second of what synthesize() returns (22050).
+    int sample_rate() const { return rate_; }
+
+    // The whole text spoken, as signed 16-bit mono samples; about 20 ms per 200 characters.
+    // Throws std::runtime_error when espeak-ng refuses the text.
+    std::vector<std::int16_t> synthesize(std::string_view text) const;
+
+    SpeechEngine(const SpeechEngine&) = delete;
+    SpeechEngine& operator=(const SpeechEngine&) = delete;
+    ~SpeechEngine() = default;
+
+private:
+    // espeak-ng initialised for the lifetime of this member.
+    struct Library {
+        Library();
+        ~Library();
+        Library(const Library&) = delete;
+        Library& operator=(const Library&) = delete;
+    };
+
+    SpeechEngine();
+    Library library_;
+    int rate_ = 0;
+};
+
+} // namespace ltsb::host
