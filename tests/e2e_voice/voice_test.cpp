@@ -1,0 +1,259 @@
+// Voice mode run as a user would: keys to choose it, phrases through the real microphone path
+// (PortAudio over a private ALSA configuration), the stand-in as the three services, and what
+// the program played on SDL's disk driver.
+
+#include "envelope.hpp"
+#include "flac_reader.hpp"
+#include "gemini.hpp"
+#include "harness.hpp"
+#include "mic_fixture.hpp"
+#include "recognition.hpp"
+#include "standin.hpp"
+#include "tts.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness::DOWN;
+using harness::ENTER;
+
+const std::string VOICE_MODE = harness::keys({DOWN, DOWN, ENTER});
+constexpr int MIC_RATE = 16000;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The phrases said into the microphone one after another, each with silence around it; returns
+// the ALSA configuration that makes them the default input device.
+fs::path microphone(const fs::path& dir, const std::vector<std::string>& phrases) {
+    const fs::path mic = fs::absolute(dir / "mic.raw");
+    std::ofstream out(mic, std::ios::binary);
+    for (size_t i = 0; i < phrases.size(); ++i) {
+        const fs::path one = dir / ("phrase" + std::to_string(i) + ".raw");
+        sr_testkit::make_phrase(one, phrases[i], MIC_RATE);
+        out << read_file(one);
+    }
+    out.close();
+    const fs::path config = fs::absolute(dir / "asound.conf");
+    sr_testkit::write_alsa_config(config, mic, MIC_RATE);
+    return config;
+}
+
+fs::path no_microphone(const fs::path& dir) {
+    const fs::path config = fs::absolute(dir / "asound.conf");
+    sr_testkit::write_no_device_config(config);
+    return config;
+}
+
+// The stand-in as the three services, and the settings that point the program at it.
+struct Services {
+    standin::Server server;
+
+    std::map<std::string, std::string> env(const fs::path& alsa_config) const {
+        return {{"GOOGLE_API_KEY", "test-model-key"},
+                {"GOOGLE_GEMINI_BASE_URL", server.base_url()},
+                {"LIRATO_RECOGNITION_KEY", "test-recognition-key"},
+                {"LIRATO_RECOGNITION_URL", standin::recognition::url(server)},
+                {"LIRATO_TTS_URL", standin::tts::url(server)},
+                {"ALSA_CONFIG_PATH", alsa_config.string()}};
+    }
+    size_t recognitions() const { return server.requests(standin::recognition::PATH).size(); }
+    size_t model_requests() const { return server.requests(standin::gemini::path()).size(); }
+    std::vector<std::string> pieces() const {
+        std::vector<std::string> out;
+        for (const auto& r : server.requests(standin::tts::PATH))
+            out.push_back(standin::tts::piece(r).text);
+        return out;
+    }
+};
+
+harness::Result run_voice_mode(const harness::WorkDir& dir,
+                               std::map<std::string, std::string> env) {
+    harness::Run r;
+    r.input = VOICE_MODE;
+    r.env = std::move(env);
+    r.cwd = dir.path();
+    r.timeout = std::chrono::seconds(120);
+    return harness::run_program(r);
+}
+
+// What the host library said and did once voice mode was chosen: each call as "op" or
+// "op:text", after the menu's last option; the menu's speech stops are left out.
+std::vector<std::string> heard_in_voice_mode(const harness::Result& r) {
+    std::vector<std::string> all;
+    for (const auto& line : r.transcript) {
+        const std::string op = line.value("op", "");
+        if (op == "readKey" || op == "sintPara") continue;
+        all.push_back(line.contains("text") ? op + ":" + line["text"].get<std::string>() : op);
+    }
+    const auto last_option = std::find(all.rbegin(), all.rend(), "sintWriteln:ativar modo voz");
+    return {last_option.base(), all.end()};
+}
+
+std::vector<std::string> report_lines(const std::string& err) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = err.find('\n', start)) != std::string::npos; start = end + 1)
+        if (err.compare(start, 11, "lirato-ai: ") == 0)
+            lines.push_back(err.substr(start, end - start));
+    return lines;
+}
+
+const std::vector<std::string> CLOSING{"sintWriteln:Até a próxima!", "sintBip"};
+const std::vector<std::string> ERROR_ROAD{"sintWriteln:Até a próxima!", "sintFim"};
+
+// The pieces the model's answer below is cut into, one a line; the build made
+// PIECES_DIR/piece<i>.mp3 (and its decoding, piece<i>.raw) from each.
+std::vector<std::string> answer_pieces() {
+    std::ifstream in(ANSWER_PIECES);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+fs::path piece_file(size_t i, const char* extension) {
+    return fs::path(PIECES_DIR) / ("piece" + std::to_string(i) + extension);
+}
+
+TEST(VoiceMode, AnswersAloudAndEndsOnTheExitPhrase) {
+    harness::WorkDir dir;
+    Services services;
+    const std::string question = "qual é a capital do Brasil";
+    const std::string answer = "Brasília é a capital do Brasil. Ela foi inaugurada em mil "
+                               "novecentos e sessenta, no governo de Juscelino Kubitschek.";
+    const std::vector<std::string> pieces = answer_pieces();
+    services.server.script(standin::recognition::PATH,
+                           {standin::recognition::transcript(question),
+                            standin::recognition::transcript("saia da tela")});
+    // The model takes its time, so that the start-up and cue sounds have died away before the
+    // answer plays and it can be told apart in what was played.
+    services.server.script(
+        standin::gemini::path(),
+        {standin::gemini::slow(standin::gemini::text(answer), std::chrono::milliseconds(2000))});
+    services.server.handle(standin::tts::PATH, [&](const standin::Recorded& request) {
+        const auto known =
+            std::find(pieces.begin(), pieces.end(), standin::tts::piece(request).text);
+        if (known == pieces.end()) return standin::tts::error(400);
+        return standin::tts::audio(
+            read_file(piece_file(static_cast<size_t>(known - pieces.begin()), ".mp3")));
+    });
+    auto env = services.env(microphone(dir.path(), {question, "saia da tela"}));
+    env["SDL_AUDIODRIVER"] = "disk";
+    env["SDL_DISKAUDIOFILE"] = (dir / "speaker.raw").string();
+
+    const auto r = run_voice_mode(dir, env);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(report_lines(r.err).empty()) << r.err;
+    // Only the goodbye and its beep: the answer is heard, never spoken or shown.
+    EXPECT_EQ(heard_in_voice_mode(r), CLOSING);
+    EXPECT_EQ(r.out.find("Brasília"), std::string::npos);
+
+    // The first phrase went to the recogniser as FLAC of what the microphone gave.
+    ASSERT_EQ(services.recognitions(), 2u);
+    const auto sent =
+        sr_testkit::decode_flac(services.server.requests(standin::recognition::PATH)[0].body);
+    const auto mic = sr_testkit::read_raw(dir / "mic.raw");
+    EXPECT_EQ(sent.sample_rate, static_cast<unsigned>(MIC_RATE));
+    ASSERT_FALSE(sent.samples.empty());
+    EXPECT_NE(std::search(mic.begin(), mic.end(), sent.samples.begin(), sent.samples.end()),
+              mic.end());
+
+    // One model request, for the first phrase only; the answer synthesised piece by piece.
+    EXPECT_EQ(services.model_requests(), 1u);
+    EXPECT_EQ(services.pieces(), pieces);
+
+    // Every piece was played whole, in the order of the text, each right after the one before.
+    const auto heard = voice_test::envelope(voice_test::read_stereo(dir / "speaker.raw"));
+    size_t expected_at = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(pieces[i]);
+        const auto one = voice_test::envelope(voice_test::read_stereo(piece_file(i, ".raw")));
+        const auto match = voice_test::find(heard, one);
+        EXPECT_GT(match.correlation, 0.9) << "best at " << match.at * 10 << " ms";
+        if (i > 0) {
+            EXPECT_NEAR(double(match.at), double(expected_at), 10.0) << "frames of 10 ms";
+        }
+        expected_at = match.at + one.size();
+    }
+}
+
+TEST(VoiceMode, RecognitionFailuresAreSpokenAndListeningGoesOn) {
+    harness::WorkDir dir;
+    Services services;
+    services.server.script(standin::recognition::PATH,
+                           {standin::recognition::nothing(), standin::recognition::error(500),
+                            standin::recognition::transcript("saia da tela")});
+    const auto r = run_voice_mode(dir, services.env(microphone(dir.path(), {"olá", "olá", "olá"})));
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> expected{
+        "sintWriteln:Não entendi o que você disse. Tente novamente.",
+        "sintWriteln:Erro no serviço de reconhecimento de voz.", CLOSING[0], CLOSING[1]};
+    EXPECT_EQ(heard_in_voice_mode(r), expected);
+    EXPECT_EQ(services.recognitions(), 3u);
+    EXPECT_EQ(services.model_requests(), 0u);
+}
+
+TEST(VoiceMode, OtherFailuresTakeTheErrorRoad) {
+    struct Case {
+        const char* name;
+        bool with_microphone;
+        const char* missing_sound; // removed from the working directory, or nullptr
+        const char* transcript;
+        standin::Reply model_reply;
+        standin::Reply tts_reply;
+        const char* report_mentions;
+        size_t recognitions, model_requests, pieces;
+    };
+    const auto answer = standin::gemini::text("Tudo bem.");
+    const auto audio = standin::tts::audio("mp3");
+    const std::vector<Case> cases{
+        // With no microphone either: had the device been opened first, it would be named.
+        {"the listening cue missing: fails before the microphone is opened", false,
+         "new mensage.mp3", "oi", answer, audio, "new mensage.mp3", 0, 0, 0},
+        {"no microphone at all", false, nullptr, "oi", answer, audio, "Input Device", 0, 0, 0},
+        {"an answer of punctuation only: nothing to say, nothing played", true, nullptr, "oi",
+         standin::gemini::text("... !!! ;"), audio, "No text to send to TTS API", 1, 1, 0},
+        {"the speech service fails", true, nullptr, "oi", answer, standin::tts::error(500),
+         "500 (Internal Server Error) from TTS API. Probable cause: Upstream API error", 1, 1, 1},
+        {"the notification cue missing, even for the exit phrase", true, "notification.mp3",
+         "saia da tela", answer, audio, "notification.mp3", 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::WorkDir dir;
+        if (c.missing_sound != nullptr) fs::remove(dir / c.missing_sound);
+        Services services;
+        services.server.script(standin::recognition::PATH,
+                               {standin::recognition::transcript(c.transcript)});
+        services.server.script(standin::gemini::path(), {c.model_reply});
+        services.server.script(standin::tts::PATH, {c.tts_reply});
+        const auto config = c.with_microphone ? microphone(dir.path(), {"me diga algo"})
+                                              : no_microphone(dir.path());
+
+        const auto r = run_voice_mode(dir, services.env(config));
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(heard_in_voice_mode(r), ERROR_ROAD);
+        const auto report = report_lines(r.err);
+        ASSERT_EQ(report.size(), 1u) << r.err;
+        EXPECT_NE(report[0].find(c.report_mentions), std::string::npos) << report[0];
+        EXPECT_EQ(services.recognitions(), c.recognitions);
+        EXPECT_EQ(services.model_requests(), c.model_requests);
+        EXPECT_EQ(services.pieces().size(), c.pieces);
+    }
+}
+
+} // namespace
