@@ -113,9 +113,8 @@ void add_clear_entry(ModuleObject& m) {
     });
 }
 
-// Not spoken yet: the voice side's voice::speak is not in the library so far.
 void speak_key(const std::string& key) {
-    [[maybe_unused]] const auto name = keys::spoken_name(key);
+    if (const std::string name = keys::spoken_name(key); !name.empty()) voice::speak(name);
 }
 
 void add_input_entries(ModuleObject& m) {
