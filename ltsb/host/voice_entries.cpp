@@ -36,9 +36,12 @@ void expect_count(std::string_view name, const Args& args, std::size_t n) {
                         std::to_string(args.positional.size()) + " given)");
 }
 
-const std::string& text_argument(std::string_view name, const Value& v) {
+// `position` names the argument in the message when the entry takes more than one.
+const std::string& text_argument(std::string_view name, const Value& v,
+                                 std::string_view position = "") {
     if (!v.is_text())
-        throw TypeError(std::string(name) + "() argument must be str, not " + v.kind_name());
+        throw TypeError(std::string(name) + "() argument " + std::string(position) +
+                        (position.empty() ? "" : " ") + "must be str, not " + v.kind_name());
     return v.text().value;
 }
 
@@ -56,7 +59,7 @@ Value sint_inic(const Args& args) {
     expect_count("sintInic", args, 2);
     if (!std::holds_alternative<std::int64_t>(args.positional[0].storage()))
         throw TypeError("sintInic() argument 1 must be int, not " + args.positional[0].kind_name());
-    text_argument("sintInic", args.positional[1]);
+    text_argument("sintInic", args.positional[1], "2");
     voice::start();
     transcript::record("sintInic");
     return nullptr;
