@@ -87,6 +87,11 @@ int main(int argc, char** argv) {
     ::setenv("GOOGLE_GEMINI_BASE_URL", server.base_url().c_str(), 1);
     genai::configure("bench-key");
 
+    {
+        // Warms the server's side (its first connection costs more) before either is measured.
+        BareCurl warm_up(server.base_url() + path, "bench-key");
+        warm_up.post();
+    }
     const genai::GenerativeModel model("gemini-1.5-flash");
     BareCurl bare(server.base_url() + path, "bench-key");
 
@@ -110,11 +115,14 @@ int main(int argc, char** argv) {
                 client_first, bare_first);
     std::printf("  later requests (reused):        generate_content %.1f us, bare %.1f us\n",
                 client_median, bare_median);
+    // The first request recorded is the warm-up's; the rest are the two measured clients'.
+    const auto requests = server.requests(path);
     std::set<int> connections;
-    for (const auto& request : server.requests(path))
-        connections.insert(request.remote_port);
-    std::printf("  %zu requests over %zu connection(s) (one per client when reused); answer: %s\n",
-                server.requests(path).size(), connections.size(), answer.empty() ? "none" : "read");
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        connections.insert(requests[i].remote_port);
+    std::printf("  %zu measured requests over %zu connection(s) (2 when each client keeps its "
+                "own); answer: %s\n",
+                requests.size() - 1, connections.size(), answer.empty() ? "none" : "read");
     curl_global_cleanup();
     return 0;
 }
