@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 namespace mixer {
 
@@ -21,6 +22,10 @@ constexpr Uint16 FORMAT = AUDIO_S16SYS;
 constexpr int CHANNELS = 2;
 constexpr int BUFFER_FRAMES = 512;
 
+// ALSA reports every failed lookup of a device as lines of its own on standard error; the
+// program's error report already names the failure in one line, so those are dropped.
+extern "C" void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
 bool is_open() {
     int frequency = 0;
     Uint16 format = 0;
@@ -32,23 +37,24 @@ bool is_open() {
 
 void init() {
     if (is_open()) return;
+    snd_lib_error_set_handler(quiet_alsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        throw error(std::string("mixer: cannot start audio: ") + SDL_GetError());
+        throw error(std::string("cannot start audio: ") + SDL_GetError());
     // MP3 is the only format the program plays; without its decoder every sound would fail later.
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
-        throw error(std::string("mixer: no MP3 decoder: ") + Mix_GetError());
+        throw error(std::string("no MP3 decoder: ") + Mix_GetError());
     if (Mix_OpenAudio(FREQUENCY, FORMAT, CHANNELS, BUFFER_FRAMES) != 0)
-        throw error(std::string("mixer: cannot open the audio device: ") + Mix_GetError());
+        throw error(std::string("cannot open the audio device: ") + Mix_GetError());
 }
 
 Sound::Sound(const std::string& file) {
-    if (!is_open()) throw error("mixer: not initialised");
+    if (!is_open()) throw error("not initialised");
     // Opened apart from the decoding so that a missing file is reported as such, not as a
     // decoder's complaint about a null stream.
     SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb");
-    if (source == nullptr) throw error("mixer: cannot open " + file + ": " + SDL_GetError());
+    if (source == nullptr) throw error("cannot open " + file + ": " + SDL_GetError());
     Mix_Chunk* chunk = Mix_LoadWAV_RW(source, 1); // closes `source` whatever happens
-    if (chunk == nullptr) throw error("mixer: cannot load " + file + ": " + Mix_GetError());
+    if (chunk == nullptr) throw error("cannot load " + file + ": " + Mix_GetError());
     chunk_ = std::make_shared<const Chunk>(chunk);
 }
 

@@ -1,0 +1,205 @@
+#include "terminal_run.hpp"
+
+#include "harness.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace terminal_run {
+namespace fs = std::filesystem;
+namespace {
+
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    void reset() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+
+// A scratch folder for the transcript, removed with the object.
+struct Scratch {
+    fs::path path;
+    Scratch() {
+        std::string templ = (fs::temp_directory_path() / "lirato-tty-XXXXXX").string();
+        if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path = templ;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+std::vector<std::string> environment(const fs::path& transcript) {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry(*e);
+        const auto eq = entry.find('=');
+        if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    for (const char* name : {"GOOGLE_API_KEY", "GEMINI_API_KEY", "GEMINI_MODEL",
+                             "LIRATO_RECOGNITION_KEY", "SDL_DISKAUDIOFILE", "ALSA_CONFIG_PATH"})
+        env.erase(name);
+    env["GOOGLE_GEMINI_BASE_URL"] = "http://127.0.0.1:9";
+    env["LIRATO_RECOGNITION_URL"] = "http://127.0.0.1:9/recognize";
+    env["LIRATO_TTS_URL"] = "http://127.0.0.1:9/tts";
+    env["SDL_AUDIODRIVER"] = "dummy";
+    env["TERM"] = "xterm";
+    env["LTSB_TRANSCRIPT"] = transcript.string();
+    std::vector<std::string> out;
+    for (const auto& [k, v] : env)
+        out.push_back(k + "=" + v);
+    return out;
+}
+
+std::vector<nlohmann::json> read_transcript(const fs::path& file) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        try {
+            if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
+        } catch (const nlohmann::json::exception&) {
+            break; // a line still being written
+        }
+    }
+    return lines;
+}
+
+bool spoken(const fs::path& transcript, const std::string& text) {
+    for (const auto& line : read_transcript(transcript))
+        if (line.value("op", "") == "sintWriteln" && line.value("text", "") == text) return true;
+    return false;
+}
+
+bool same_modes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+[[noreturn]] void exec_child(const fs::path& cwd, int terminal, int err,
+                             std::vector<std::string> env) {
+    ::setsid();
+    if (::ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(125);
+    ::dup2(terminal, 0);
+    ::dup2(terminal, 1);
+    ::dup2(err, 2);
+    if (::chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string program = harness::program_path().string();
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    ::execve(program.c_str(), argv, envp.data());
+    _exit(127);
+}
+
+// Reads whatever is ready on `fd` into `sink`; closes it at its end.
+void drain(Fd& fd, std::string* sink) {
+    char buf[4096];
+    const ssize_t n = ::read(fd.fd, buf, sizeof buf);
+    if (n > 0) {
+        if (sink != nullptr) sink->append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+        fd.reset(); // a pty master reads EIO once every slave is closed
+    }
+}
+
+} // namespace
+
+Result run(const Run& run) {
+    Scratch scratch;
+    const fs::path transcript = scratch.path / "transcript.jsonl";
+    Fd master, slave;
+    if (::openpty(&master.fd, &slave.fd, nullptr, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
+    termios before{};
+    ::tcgetattr(slave.fd, &before);
+    int err_pipe[2];
+    if (::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    Fd err_read(err_pipe[0]), err_write(err_pipe[1]);
+    ::fcntl(master.fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave.fd, F_SETFD, FD_CLOEXEC); // the child gets it as 0 and 1 only
+
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) exec_child(run.cwd, slave.fd, err_write.fd, environment(transcript));
+    err_write.reset();
+
+    Result result;
+    const auto deadline = std::chrono::steady_clock::now() + run.timeout;
+    bool typed = false;
+    while (master.fd >= 0 || err_read.fd >= 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            result.timed_out = true;
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        if (!typed && spoken(transcript, run.ready_text)) {
+            result.ready_seen = true;
+            // Let the program reach its key wait (and its raw terminal mode) before typing.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (::write(master.fd, run.keys.data(), run.keys.size()) < 0)
+                throw std::runtime_error("cannot type on the terminal");
+            typed = true;
+        }
+        pollfd fds[2] = {{master.fd, POLLIN, 0}, {err_read.fd, POLLIN, 0}};
+        if (::poll(fds, 2, 20) < 0 && errno != EINTR) break;
+        if (master.fd >= 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            drain(master, nullptr);
+        if (err_read.fd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+            drain(err_read, &result.err);
+        // The parent keeps the slave open, so the master never reports the end: watch the child.
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            while (err_read.fd >= 0)
+                drain(err_read, &result.err);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            termios after{};
+            ::tcgetattr(slave.fd, &after);
+            result.terminal_restored = same_modes(before, after);
+            result.transcript = read_transcript(transcript);
+            return result;
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.transcript = read_transcript(transcript);
+    return result;
+}
+
+std::vector<std::string> Result::texts(const std::string& op) const {
+    std::vector<std::string> out;
+    for (const auto& line : transcript)
+        if (line.value("op", "") == op && line.contains("text")) out.push_back(line["text"]);
+    return out;
+}
+
+std::vector<std::string> Result::ops() const {
+    std::vector<std::string> out;
+    for (const auto& line : transcript)
+        out.push_back(line.value("op", ""));
+    return out;
+}
+
+} // namespace terminal_run
