@@ -46,27 +46,45 @@ buffer = io.BytesIO()
 image.save(buffer, format=kind)
 body = base64.b64encode(buffer.getvalue())'
 
-# Prints "<median ms> <median peak KiB> <failed runs>".
-measured() { "$measure" "$runs" /dev/null "$work" -- "$@"; }
+contenders=(ours_jpg pil_jpg floor_jpg ours_png pil_png)
+run_contender() {
+    case $1 in
+    ours_jpg) "$measure" 1 /dev/null "$work" -- "$encode" photo24mp.jpg ;;
+    pil_jpg) "$measure" 1 /dev/null "$work" -- /usr/bin/python3 -c "$pillow_code" photo24mp.jpg ;;
+    floor_jpg) "$measure" 1 /dev/null "$work" -- "$floor" photo24mp.jpg ;;
+    ours_png) "$measure" 1 /dev/null "$work" -- "$encode" photo24mp.png ;;
+    pil_png) "$measure" 1 /dev/null "$work" -- /usr/bin/python3 -c "$pillow_code" photo24mp.png ;;
+    esac
+}
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-read -r ours_jpg_ms ours_jpg_kib ours_jpg_failed < <(measured "$encode" photo24mp.jpg)
-read -r pil_jpg_ms pil_jpg_kib pil_jpg_failed < <(measured /usr/bin/python3 -c "$pillow_code" photo24mp.jpg)
-read -r floor_ms floor_kib floor_failed < <(measured "$floor" photo24mp.jpg)
-read -r ours_png_ms ours_png_kib ours_png_failed < <(measured "$encode" photo24mp.png)
-read -r pil_png_ms pil_png_kib pil_png_failed < <(measured /usr/bin/python3 -c "$pillow_code" photo24mp.png)
+# Rounds of one run each, taken in turn, so that a busy machine weighs on every contender alike.
+declare -A walls peaks failures
+for ((round = 0; round < runs; round++)); do
+    for c in "${contenders[@]}"; do
+        read -r ms kib failed < <(run_contender "$c")
+        walls[$c]+="$ms "
+        peaks[$c]+="$kib "
+        failures[$c]=$((${failures[$c]:-0} + failed))
+    done
+done
+for c in "${contenders[@]}"; do
+    printf -v "${c}_ms" '%s' "$(median <<<"${walls[$c]}")"
+    printf -v "${c}_kib" '%s' "$(median <<<"${peaks[$c]}")"
+done
 
 row() { printf '  %-34s %9.1f ms %9d KiB peak  (%d runs failed)\n' "$@"; }
 echo "image: open + encode + base64 of 6000x4000, median of $runs runs"
 echo "  input sizes: $(stat -c %s "$work/photo24mp.jpg") B JPEG (q92), $(stat -c %s "$work/photo24mp.png") B PNG"
 echo "  $("$encode" "$work/photo24mp.jpg") (from the JPEG)"
 echo "  $("$encode" "$work/photo24mp.png") (from the PNG)"
-row "JPEG -> JPEG, lirato (libvips)" "$ours_jpg_ms" "$ours_jpg_kib" "$ours_jpg_failed"
-row "JPEG -> JPEG, Pillow" "$pil_jpg_ms" "$pil_jpg_kib" "$pil_jpg_failed"
-row "JPEG -> JPEG, libjpeg-turbo floor" "$floor_ms" "$floor_kib" "$floor_failed"
-row "PNG -> PNG, lirato (libvips)" "$ours_png_ms" "$ours_png_kib" "$ours_png_failed"
-row "PNG -> PNG, Pillow" "$pil_png_ms" "$pil_png_kib" "$pil_png_failed"
+row "JPEG -> JPEG, lirato (libvips)" "$ours_jpg_ms" "$ours_jpg_kib" "${failures[ours_jpg]}"
+row "JPEG -> JPEG, Pillow" "$pil_jpg_ms" "$pil_jpg_kib" "${failures[pil_jpg]}"
+row "JPEG -> JPEG, libjpeg-turbo floor" "$floor_jpg_ms" "$floor_jpg_kib" "${failures[floor_jpg]}"
+row "PNG -> PNG, lirato (libvips)" "$ours_png_ms" "$ours_png_kib" "${failures[ours_png]}"
+row "PNG -> PNG, Pillow" "$pil_png_ms" "$pil_png_kib" "${failures[pil_png]}"
 awk -v ot="$ours_jpg_ms" -v om="$ours_jpg_kib" -v pt="$pil_jpg_ms" -v pm="$pil_jpg_kib" \
-    -v ft="$floor_ms" -v qt="$ours_png_ms" -v qm="$ours_png_kib" -v rt="$pil_png_ms" -v rm="$pil_png_kib" 'BEGIN {
+    -v ft="$floor_jpg_ms" -v qt="$ours_png_ms" -v qm="$ours_png_kib" -v rt="$pil_png_ms" -v rm="$pil_png_kib" 'BEGIN {
     if (pt > 0 && pm > 0 && ft > 0)
         printf "  JPEG ratios: time %.2fx Pillow (goal <= 0.8x), memory %.2fx Pillow (goal <= 0.3x), time %.2fx floor (goal <= 1.6x)\n", ot / pt, om / pm, ot / ft
     if (rt > 0 && rm > 0)
