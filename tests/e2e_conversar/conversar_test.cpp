@@ -1,0 +1,250 @@
+// The typed conversation as a user meets it: option 1 in the menu, lines typed, answers heard,
+// records kept; the generative-model service is the stand-in.
+
+#include "gemini.hpp"
+#include "harness.hpp"
+#include "standin.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gemini = standin::gemini;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+const std::string key = "AIzaE2E-fake-key-5309";
+const std::string history_name = "histórico.txt";
+const std::string prompt = "Digite a mensagem.";
+const std::string goodbye = "Até a próxima!";
+
+std::string body_for(const std::string& line) {
+    return R"({"contents":[{"role":"user","parts":[{"text":")" + line + R"("}]}]})";
+}
+
+std::string record(const std::string& line, const std::string& answer) {
+    return "Usuário.\n" + line + "\nIA.\n" + answer + "\n";
+}
+
+class Conversa : public ::testing::Test {
+protected:
+    // Enter on the first option ("conversar"), then the typed lines; end of input after them.
+    harness::Result run(const std::string& lines, bool with_key = true) const {
+        harness::Run r;
+        r.input = std::string(harness::ENTER) + lines;
+        r.env = {{"GOOGLE_GEMINI_BASE_URL", server.base_url()}};
+        if (with_key) r.env["GOOGLE_API_KEY"] = key;
+        r.cwd = dir.path();
+        return harness::run_program(r);
+    }
+
+    std::optional<std::string> history() const {
+        std::ifstream in(dir / history_name, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    standin::Server server;
+    harness::WorkDir dir;
+    const std::string path = gemini::path();
+};
+
+// The host calls from the first prompt of the conversation on, as "op" or "op text".
+std::vector<std::string> conversation_calls(const harness::Result& result) {
+    std::vector<std::string> calls;
+    for (const auto& line : result.transcript) {
+        std::string call = line.value("op", "");
+        if (line.contains("text")) call += " " + line["text"].get<std::string>();
+        calls.push_back(call);
+    }
+    const auto first = std::find(calls.begin(), calls.end(), "sintWriteln " + prompt);
+    return {first, calls.end()};
+}
+
+// One line on standard error (the error road's report), holding `what`.
+void expect_error_road(const harness::Result& result, const std::string& what) {
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_THAT(result.err, HasSubstr(what));
+    const auto calls = conversation_calls(result);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "sintWriteln " + goodbye);
+    EXPECT_EQ(calls.back(), "sintFim");
+}
+
+TEST_F(Conversa, OneExchangeIsHeardAndKept) {
+    server.script(path, {gemini::text("Olá! Como posso ajudar?")});
+    const auto result = run("Olá\n\n");
+
+    const std::vector<std::string> expected = {"sintWriteln " + prompt,
+                                               "sintClek",
+                                               "sintReadln Olá",
+                                               "sintWriteln Olá! Como posso ajudar?",
+                                               "sintWriteln " + prompt,
+                                               "sintClek",
+                                               "sintReadln ",
+                                               "sintWriteln " + goodbye,
+                                               "sintFim"};
+    EXPECT_THAT(conversation_calls(result), ElementsAreArray(expected));
+    const auto seen = server.requests(path);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].body, body_for("Olá"));
+    EXPECT_EQ(seen[0].headers.at("x-goog-api-key"), key);
+    EXPECT_EQ(history(), "Usu\xC3\xA1rio.\nOl\xC3\xA1\nIA.\nOl\xC3\xA1! Como posso ajudar?\n");
+    expect_error_road(result, "contents must not be empty");
+}
+
+TEST_F(Conversa, TwoExchangesAreTwoIndependentRequestsAndTwoRecords) {
+    server.script(path, {gemini::text("Primeira."), gemini::text("Segunda.")});
+    const auto result = run("Oi\nOi\n\n");
+
+    const auto seen = server.requests(path);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].body, body_for("Oi"));
+    EXPECT_EQ(seen[1].body, body_for("Oi"));
+    EXPECT_EQ(seen[0].remote_port, seen[1].remote_port); // one connection, kept
+    EXPECT_EQ(history(), record("Oi", "Primeira.") + record("Oi", "Segunda."));
+    expect_error_road(result, "contents must not be empty");
+}
+
+TEST_F(Conversa, AnswersAreHeardWholeAndStoredAsTheyCame) {
+    struct Case {
+        const char* name;
+        std::string line, answer;
+        std::optional<std::string> before; // what the history file held already
+    };
+    const Case cases[] = {
+        {"several lines", "Liste três cores", "Azul\nVerde\nAmarelo", std::nullopt},
+        {"emoji", "Me anime", "Claro! 😀👍", std::nullopt},
+        {"blanks are a message", "   ", "Você enviou espaços.", std::nullopt},
+        {"an earlier file is kept", "Olá", "Oi!", "Usuário:\n/tmp/foto.png\nIA:\nUma foto.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin::Server service;
+        harness::WorkDir folder;
+        if (c.before) std::ofstream(folder / history_name, std::ios::binary) << *c.before;
+        service.script(gemini::path(), {gemini::text(c.answer)});
+        harness::Run r;
+        r.input = std::string(harness::ENTER) + c.line + "\n";
+        r.env = {{"GOOGLE_GEMINI_BASE_URL", service.base_url()}, {"GOOGLE_API_KEY", key}};
+        r.cwd = folder.path();
+        const auto result = harness::run_program(r);
+
+        const auto heard = result.texts("sintWriteln");
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), c.answer), 1);
+        std::ifstream in(folder / history_name, std::ios::binary);
+        std::ostringstream kept;
+        kept << in.rdbuf();
+        EXPECT_EQ(kept.str(), c.before.value_or("") + record(c.line, c.answer));
+        EXPECT_EQ(result.status, 1); // end of input ends the conversation by the error road
+    }
+}
+
+TEST_F(Conversa, AnOverloadedServiceIsAskedAgain) {
+    server.script(path, {gemini::unavailable(), gemini::unavailable(), gemini::text("Agora sim.")});
+    const auto result = run("Olá\n\n");
+
+    EXPECT_EQ(server.requests(path).size(), 3u);
+    const auto heard = result.texts("sintWriteln");
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "Agora sim."), heard.end());
+    EXPECT_EQ(history(), record("Olá", "Agora sim."));
+}
+
+TEST_F(Conversa, FailuresTakeTheErrorRoad) {
+    struct Case {
+        const char* name;
+        std::vector<standin::Reply> replies;
+        std::string input;
+        bool with_key;
+        std::size_t requests;
+        std::string report;       // in the line on standard error
+        bool answer_heard;        // "Resposta." was spoken before the error
+        bool history_is_a_folder; // a folder stands where the history file goes
+    };
+    const Case cases[] = {
+        {"empty line",
+         {gemini::text("Resposta.")},
+         "\n",
+         true,
+         0,
+         "contents must not be empty",
+         false,
+         false},
+        {"retired model",
+         {gemini::not_found()},
+         "Olá\n",
+         true,
+         1,
+         "404 NOT_FOUND: models/gemini-1.5-flash is not found",
+         false,
+         false},
+        {"no key", {gemini::text("Resposta.")}, "Olá\n", false, 0, "API_KEY", false, false},
+        {"blocked prompt",
+         {gemini::blocked("SAFETY")},
+         "Olá\n",
+         true,
+         1,
+         "blocked prompt",
+         false,
+         false},
+        {"reply not JSON", {gemini::malformed()}, "Olá\n", true, 1, "not JSON", false, false},
+        {"history cannot be opened",
+         {gemini::text("Resposta.")},
+         "Olá\n",
+         true,
+         1,
+         "histórico.txt",
+         true,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin::Server service;
+        harness::WorkDir folder;
+        if (c.history_is_a_folder) fs::create_directory(folder / history_name);
+        service.script(gemini::path(), c.replies);
+        harness::Run r;
+        r.input = std::string(harness::ENTER) + c.input;
+        r.env = {{"GOOGLE_GEMINI_BASE_URL", service.base_url()}};
+        if (c.with_key) r.env["GOOGLE_API_KEY"] = key;
+        r.cwd = folder.path();
+        const auto result = harness::run_program(r);
+
+        expect_error_road(result, c.report);
+        EXPECT_EQ(service.requests(gemini::path()).size(), c.requests);
+        const auto heard = result.texts("sintWriteln");
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), "Resposta."), c.answer_heard ? 1 : 0);
+        if (c.history_is_a_folder)
+            EXPECT_TRUE(fs::is_directory(folder / history_name));
+        else
+            EXPECT_FALSE(fs::exists(folder / history_name));
+    }
+}
+
+TEST_F(Conversa, TheKeyIsNeverShownHeardOrKept) {
+    server.script(path, {gemini::text("Primeira."),
+                         gemini::error(400, "INVALID_ARGUMENT", "API key not valid: " + key)});
+    const auto result = run("Olá\nDe novo\n");
+
+    ASSERT_EQ(server.requests(path).size(), 2u);
+    EXPECT_THAT(result.err, HasSubstr("400 INVALID_ARGUMENT"));
+    std::string transcript;
+    for (const auto& line : result.transcript)
+        transcript += line.dump() + "\n";
+    for (const std::string& seen : {result.out, result.err, transcript, history().value_or("")}) {
+        EXPECT_EQ(seen.find(key), std::string::npos) << seen;
+    }
+}
+
+} // namespace
