@@ -99,9 +99,17 @@ int main(int argc, char** argv) {
     const double client_first = micros([&] { answer = model.generate_content(message).text(); });
     const double bare_first = micros([&] { bare.post(); });
     std::vector<double> client_times, bare_times;
+    std::vector<double> paired_ratios;
     for (int i = 0; i < rounds; ++i) {
-        client_times.push_back(micros([&] { (void)model.generate_content(message); }));
-        bare_times.push_back(micros([&] { bare.post(); }));
+        // Who goes first alternates, so that neither always meets a warmer cache.
+        const auto client = [&] { return micros([&] { (void)model.generate_content(message); }); };
+        const auto reference = [&] { return micros([&] { bare.post(); }); };
+        const double c = i % 2 == 0 ? client() : 0.0;
+        const double b = reference();
+        const double c_late = i % 2 == 0 ? c : client();
+        client_times.push_back(c_late);
+        bare_times.push_back(b);
+        paired_ratios.push_back(c_late / b);
     }
     const double client_median = median(client_times);
     const double bare_median = median(bare_times);
@@ -110,7 +118,9 @@ int main(int argc, char** argv) {
                 rounds);
     std::printf("  median generate_content: %8.1f us\n", client_median);
     std::printf("  median bare libcurl:     %8.1f us\n", bare_median);
-    std::printf("  ratio: %.3fx (goal <= 1.05x)\n", client_median / bare_median);
+    std::printf("  ratio of the medians: %.3fx (goal <= 1.05x)\n", client_median / bare_median);
+    std::printf("  median of the paired ratios: %.3fx (steadier when the machine is busy)\n",
+                median(paired_ratios));
     std::printf("  first request (new connection): generate_content %.1f us, bare %.1f us\n",
                 client_first, bare_first);
     std::printf("  later requests (reused):        generate_content %.1f us, bare %.1f us\n",
