@@ -7,7 +7,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 
-build=${BUILD_DIR:-build}
+build=$(realpath -m "${BUILD_DIR:-build}") # absolute: the runs happen in another folder
 runs=${RUNS:-9}
 program=$build/bin/lirato-ai
 measure=$build/bin/startup_measure
