@@ -11,6 +11,7 @@ build=$(realpath -m "${BUILD_DIR:-build}") # absolute: the runs happen in anothe
 runs=${RUNS:-9}
 program=$build/bin/lirato-ai
 measure=$build/bin/startup_measure
+floor=$build/bin/startup_floor
 if [ ! -x "$program" ] || [ ! -x "$measure" ]; then
     echo "startup: $program or $measure is not built (make build); skipped"
     exit 0
@@ -48,12 +49,30 @@ from pygame import mixer
 from gtts import gTTS
 mixer.init()'
 
-read -r ours_ms ours_kib ours_failed < <("$measure" "$runs" "$work/escape" "$work" -- "$program")
-read -r anchor_ms anchor_kib anchor_failed < <("$measure" "$runs" /dev/null "$work" -- /usr/bin/python3 -c "$anchor_code")
+# One run of each in turn, so that whatever else the machine is doing weighs on both alike.
+ours=() anchor=() floors=()
+for _ in $(seq "$runs"); do
+    ours+=("$("$measure" 1 "$work/escape" "$work" -- "$program")")
+    [ -x "$floor" ] && floors+=("$("$measure" 1 /dev/null "$work" -- "$floor")")
+    anchor+=("$("$measure" 1 /dev/null "$work" -- /usr/bin/python3 -c "$anchor_code")")
+done
+# median of column $1 over the lines given on standard input
+median() { sort -g -k"$1","$1" | awk -v c="$1" '{ v[NR] = $c } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+failures() { awk '{ n += $3 } END { print n + 0 }'; }
+ours_ms=$(printf '%s\n' "${ours[@]}" | median 1)
+ours_kib=$(printf '%s\n' "${ours[@]}" | median 2)
+ours_failed=$(printf '%s\n' "${ours[@]}" | failures)
+anchor_ms=$(printf '%s\n' "${anchor[@]}" | median 1)
+anchor_kib=$(printf '%s\n' "${anchor[@]}" | median 2)
+anchor_failed=$(printf '%s\n' "${anchor[@]}" | failures)
 
 echo "startup, median of $runs runs (SDL_AUDIODRIVER=dummy):"
-printf '  lirato-ai, Escape at once : %8.1f ms  %8d KiB peak  (%d runs failed)\n' "$ours_ms" "$ours_kib" "$ours_failed"
-printf '  python3 anchor            : %8.1f ms  %8d KiB peak  (%d runs failed)\n' "$anchor_ms" "$anchor_kib" "$anchor_failed"
+printf '  lirato-ai, Escape at once : %8.1f ms  %8.0f KiB peak  (%d runs failed)\n' "$ours_ms" "$ours_kib" "$ours_failed"
+if [ ${#floors[@]} -gt 0 ]; then
+    printf '  (its libraries loaded, no code run: %8.1f ms  %8.0f KiB peak)\n' \
+        "$(printf '%s\n' "${floors[@]}" | median 1)" "$(printf '%s\n' "${floors[@]}" | median 2)"
+fi
+printf '  python3 anchor            : %8.1f ms  %8.0f KiB peak  (%d runs failed)\n' "$anchor_ms" "$anchor_kib" "$anchor_failed"
 awk -v a="$ours_ms" -v b="$anchor_ms" -v c="$ours_kib" -v d="$anchor_kib" 'BEGIN {
     if (b > 0 && d > 0)
         printf "  ratios: wall %.3fx (goal <= 0.1x), memory %.3fx (goal <= 0.5x)\n", a / b, c / d
