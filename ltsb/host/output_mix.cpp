@@ -22,6 +22,7 @@ void OutputMix::queue_speech(Pcm speech) {
     if (speech.empty()) return;
     const std::lock_guard lock(mutex_);
     speech_.push_back(std::move(speech));
+    quiet_ = false;
 }
 
 void OutputMix::drop_speech() {
@@ -30,7 +31,6 @@ void OutputMix::drop_speech() {
         const std::lock_guard lock(mutex_);
         dropped.swap(speech_);
         speech_offset_ = 0;
-        speech_ended_ = passes_;
     }
     changed_.notify_all();
 }
@@ -39,6 +39,7 @@ void OutputMix::play(std::shared_ptr<const Pcm> sound) {
     if (!sound || sound->empty()) return;
     const std::lock_guard lock(mutex_);
     sounds_.push_back({std::move(sound), 0});
+    quiet_ = false;
 }
 
 bool OutputMix::speech_pending() const {
@@ -46,25 +47,27 @@ bool OutputMix::speech_pending() const {
     return !speech_.empty();
 }
 
-std::chrono::milliseconds OutputMix::speech_left() const {
+std::chrono::milliseconds OutputMix::time_left() const {
     std::size_t bytes = 0;
     {
         const std::lock_guard lock(mutex_);
         for (const Pcm& block : speech_)
             bytes += block.size();
         bytes -= std::min(bytes, speech_offset_);
+        for (const Playing& p : sounds_)
+            bytes = std::max(bytes, p.sound->size() - p.offset);
     }
     const auto per_second = static_cast<std::size_t>(spec_.freq * spec_.frame_bytes());
     return std::chrono::milliseconds(per_second == 0 ? 0 : bytes * 1000 / per_second);
 }
 
-// The buffer in which the speech ended is handed to the device before the next one is mixed;
-// two passes later the last of it is surely out.
+// The buffer in which the last sound was mixed is handed to the device before the next one is
+// mixed; two passes later it is surely out.
 bool OutputMix::heard() const {
-    return speech_.empty() && passes_ >= speech_ended_ + 2;
+    return quiet_ && passes_ >= quiet_since_ + 2;
 }
 
-bool OutputMix::wait_speech_heard(std::chrono::milliseconds timeout) const {
+bool OutputMix::wait_heard(std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [this] { return heard(); });
 }
@@ -81,6 +84,7 @@ void OutputMix::mix(std::uint8_t* stream, std::size_t len) {
         mix_speech(stream, len);
         mix_sounds(stream, len);
         ++passes_;
+        note_quiet();
     }
     changed_.notify_all();
 }
@@ -96,7 +100,6 @@ void OutputMix::mix_speech(std::uint8_t* stream, std::size_t len) {
         if (speech_offset_ == block.size()) {
             speech_.pop_front();
             speech_offset_ = 0;
-            if (speech_.empty()) speech_ended_ = passes_;
         }
     }
 }
@@ -108,6 +111,12 @@ void OutputMix::mix_sounds(std::uint8_t* stream, std::size_t len) {
         p.offset += n;
     }
     std::erase_if(sounds_, [](const Playing& p) { return p.offset == p.sound->size(); });
+}
+
+void OutputMix::note_quiet() {
+    const bool quiet = speech_.empty() && sounds_.empty();
+    if (quiet && !quiet_) quiet_since_ = passes_;
+    quiet_ = quiet;
 }
 
 // SDL's own saturating mix, at full volume, for whatever format the device takes.

@@ -39,11 +39,11 @@ public:
 
     // True while queued speech remains to be mixed.
     bool speech_pending() const;
-    // How long the queued speech still lasts.
-    std::chrono::milliseconds speech_left() const;
-    // Waits at most `timeout` for the queued speech to be mixed and handed to the device;
-    // true once it has been.
-    bool wait_speech_heard(std::chrono::milliseconds timeout) const;
+    // How long the speech and sounds still to be mixed last.
+    std::chrono::milliseconds time_left() const;
+    // Waits at most `timeout` for everything queued or playing to be mixed and handed to the
+    // device; true once it has been.
+    bool wait_heard(std::chrono::milliseconds timeout) const;
 
 private:
     struct Playing {
@@ -56,6 +56,7 @@ private:
     void mix_speech(std::uint8_t* stream, std::size_t len);
     void mix_sounds(std::uint8_t* stream, std::size_t len);
     void add(std::uint8_t* to, const std::uint8_t* from, std::size_t len) const;
+    void note_quiet();
     bool heard() const;
 
     const AudioSpec spec_;
@@ -64,8 +65,9 @@ private:
     std::deque<Pcm> speech_;
     std::size_t speech_offset_ = 0; // into speech_.front()
     std::vector<Playing> sounds_;
-    std::uint64_t passes_ = 0;       // buffers mixed so far
-    std::uint64_t speech_ended_ = 0; // the pass in which the queue last became empty
+    std::uint64_t passes_ = 0;      // buffers mixed so far
+    bool quiet_ = true;             // nothing left to mix after the last pass
+    std::uint64_t quiet_since_ = 0; // the pass after which it last became so
 };
 
 } // namespace ltsb::host

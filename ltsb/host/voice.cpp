@@ -48,9 +48,31 @@ private:
     Sound click_;
 };
 
+// Waits until everything given to the output has been played, or for its length and a second
+// more when the output stalls; false when Ctrl+C cut the wait short.
+bool drain(const OutputMix& output) {
+    using namespace std::chrono_literals;
+    constexpr auto slice = 20ms; // how soon Ctrl+C is noticed
+    const auto deadline = std::chrono::steady_clock::now() + output.time_left() + 1s;
+    while (!output.wait_heard(slice)) {
+        if (interrupt::requested()) return false;
+        if (std::chrono::steady_clock::now() > deadline) break;
+    }
+    return true;
+}
+
+// A program that speaks its last words and returns from main expects them heard: at the end of
+// the process the voice plays out what it was given, unless Ctrl+C asked to stop.
+struct SessionHolder {
+    std::optional<Session> session;
+    ~SessionHolder() {
+        if (session && !interrupt::requested()) drain(session->output());
+    }
+};
+
 std::optional<Session>& session() {
-    static std::optional<Session> s;
-    return s;
+    static SessionHolder holder;
+    return holder.session;
 }
 
 } // namespace
@@ -89,15 +111,7 @@ bool speaking() {
 }
 
 void finish_speech() {
-    if (!session()) return;
-    const OutputMix& output = session()->output();
-    using namespace std::chrono_literals;
-    constexpr auto slice = 20ms; // how soon Ctrl+C is noticed
-    const auto deadline = std::chrono::steady_clock::now() + output.speech_left() + 1s;
-    while (!output.wait_speech_heard(slice)) {
-        interrupt::check();
-        if (std::chrono::steady_clock::now() > deadline) return;
-    }
+    if (session() && !drain(session()->output())) interrupt::check();
 }
 
 } // namespace ltsb::host::voice

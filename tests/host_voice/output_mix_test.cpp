@@ -70,7 +70,7 @@ TEST(OutputMix, QueuedSpeechIsAddedOntoTheProgramsSoundInOrder) {
         mix.queue_speech(std::move(first));
         mix.queue_speech(std::move(second));
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!mix.wait_speech_heard(100ms))
+        while (!mix.wait_heard(100ms))
             ASSERT_LT(std::chrono::steady_clock::now(), deadline);
     }
     const auto r = voice_test::read_recording(dir / "out.raw", spec);

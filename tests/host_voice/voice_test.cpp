@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <span>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 
 namespace {
@@ -204,6 +207,44 @@ TEST(Voice, StartFailureNamesTheCauseAndLeavesNothingOpen) {
     const voice_test::DiskOutput disk(dir / "out.raw", true);
     EXPECT_NO_THROW(voice::start());
     voice::stop();
+}
+
+// The program returns from main right after its goodbye and beep: they are heard to the end,
+// unless Ctrl+C asked to stop.
+TEST(Voice, LastWordsAreHeardWhenTheProgramEnds) {
+    const char* goodbye = "Até a próxima!";
+    const auto& engine = ltsb::host::SpeechEngine::instance();
+    const auto reference = voice_test::envelope(
+        voice_test::from_samples(engine.synthesize(goodbye), engine.sample_rate()), envelope_ms);
+    // The beep sounds over the first 150 ms.
+    const std::span<const double> after_beep(reference.begin() + 10, reference.end());
+
+    for (const bool interrupted : {false, true}) {
+        SCOPED_TRACE(interrupted ? "Ctrl+C" : "plain return");
+        voice_test::TempDir dir;
+        {
+            const voice_test::DiskOutput disk(dir / "out.raw", false);
+            std::vector<char*> argv{const_cast<char*>(EXIT_DRIVER), const_cast<char*>(goodbye)};
+            if (interrupted) argv.push_back(const_cast<char*>("interrupt"));
+            argv.push_back(nullptr);
+            pid_t pid = 0;
+            ASSERT_EQ(::posix_spawn(&pid, EXIT_DRIVER, nullptr, nullptr, argv.data(), environ), 0);
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
+        const Recording r = voice_test::read_recording(dir / "out.raw", program_defaults);
+        const auto spans = voice_test::sounding_spans(r, 50);
+        const double sound_end = spans.empty() ? 0 : r.seconds(spans.back().to);
+        if (interrupted) {
+            EXPECT_LT(sound_end, 0.3);
+            continue;
+        }
+        const auto match = voice_test::best_match(voice_test::envelope(r, envelope_ms), after_beep);
+        EXPECT_GT(match.correlation, 0.9);
+        EXPECT_NEAR(double(match.offset + after_beep.size()) * envelope_ms / 1000, sound_end, 0.05);
+    }
 }
 
 // In a fresh process, since espeak-ng is set up once per process.
