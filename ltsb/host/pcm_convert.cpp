@@ -3,17 +3,11 @@
 #include <SDL_audio.h>
 #include <SDL_error.h>
 #include <algorithm>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace ltsb::host {
 namespace {
-
-struct StreamFree {
-    void operator()(SDL_AudioStream* s) const { SDL_FreeAudioStream(s); }
-};
-using Stream = std::unique_ptr<SDL_AudioStream, StreamFree>;
 
 [[noreturn]] void fail() {
     throw std::runtime_error(std::string("audio conversion: ") + SDL_GetError());
@@ -24,28 +18,49 @@ using Stream = std::unique_ptr<SDL_AudioStream, StreamFree>;
 // size keep every frame.
 constexpr std::size_t put_frames = 256;
 
-void put_all(SDL_AudioStream* stream, std::span<const std::int16_t> samples) {
+} // namespace
+
+PcmConverter::PcmConverter(int rate, const AudioSpec& to)
+    : stream_(SDL_NewAudioStream(AUDIO_S16SYS, 1, rate, to.format, static_cast<Uint8>(to.channels),
+                                 to.freq)) {
+    if (stream_ == nullptr) fail();
+}
+
+PcmConverter::~PcmConverter() {
+    SDL_FreeAudioStream(stream_);
+}
+
+void PcmConverter::put(std::span<const std::int16_t> samples) {
     for (std::size_t at = 0; at < samples.size(); at += put_frames) {
         const auto piece = samples.subspan(at, std::min(put_frames, samples.size() - at));
-        if (SDL_AudioStreamPut(stream, piece.data(), static_cast<int>(piece.size_bytes())) != 0)
+        if (SDL_AudioStreamPut(stream_, piece.data(), static_cast<int>(piece.size_bytes())) != 0)
             fail();
     }
 }
 
-} // namespace
+std::size_t PcmConverter::available() const {
+    return static_cast<std::size_t>(SDL_AudioStreamAvailable(stream_));
+}
 
-Pcm convert_pcm(std::span<const std::int16_t> samples, int rate, const AudioSpec& to) {
-    if (samples.empty()) return {};
-    const Stream stream(SDL_NewAudioStream(AUDIO_S16SYS, 1, rate, to.format,
-                                           static_cast<Uint8>(to.channels), to.freq));
-    if (!stream) fail();
-    put_all(stream.get(), samples);
-    if (SDL_AudioStreamFlush(stream.get()) != 0) fail();
-    Pcm out(static_cast<std::size_t>(SDL_AudioStreamAvailable(stream.get())));
-    const int got = SDL_AudioStreamGet(stream.get(), out.data(), static_cast<int>(out.size()));
+Pcm PcmConverter::take() {
+    Pcm out(available());
+    if (out.empty()) return out;
+    const int got = SDL_AudioStreamGet(stream_, out.data(), static_cast<int>(out.size()));
     if (got < 0) fail();
     out.resize(static_cast<std::size_t>(got));
     return out;
+}
+
+void PcmConverter::flush() {
+    if (SDL_AudioStreamFlush(stream_) != 0) fail();
+}
+
+Pcm convert_pcm(std::span<const std::int16_t> samples, int rate, const AudioSpec& to) {
+    if (samples.empty()) return {};
+    PcmConverter converter(rate, to);
+    converter.put(samples);
+    converter.flush();
+    return converter.take();
 }
 
 } // namespace ltsb::host

@@ -4,12 +4,36 @@
 #include "ltsb/host/audio_spec.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <span>
+
+struct _SDL_AudioStream;
 
 namespace ltsb::host {
 
-// Converts `samples` (signed 16-bit, native order, one channel, `rate` Hz) to `to`, resampling
-// when the rates differ. Throws std::runtime_error when SDL cannot make the conversion.
+// A conversion fed piece by piece (signed 16-bit, native order, one channel, `rate` Hz) whose
+// output can be taken as it comes; one stream, so the pieces join without a seam.
+class PcmConverter {
+public:
+    // Throws std::runtime_error when SDL cannot make the conversion.
+    PcmConverter(int rate, const AudioSpec& to);
+    ~PcmConverter();
+    PcmConverter(const PcmConverter&) = delete;
+    PcmConverter& operator=(const PcmConverter&) = delete;
+
+    void put(std::span<const std::int16_t> samples);
+    // Bytes ready to take.
+    std::size_t available() const;
+    // Everything converted so far.
+    Pcm take();
+    // Converts what is still held back; call once, after the last put().
+    void flush();
+
+private:
+    _SDL_AudioStream* stream_;
+};
+
+// The whole conversion at once.
 Pcm convert_pcm(std::span<const std::int16_t> samples, int rate, const AudioSpec& to);
 
 } // namespace ltsb::host

@@ -2,6 +2,7 @@
 
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -47,12 +48,25 @@ void prepare_output() {
                                  status_text(status));
 }
 
-// Runs inside espeak_Synth, on the caller's thread; user_data is the vector being filled.
-int collect(short* samples, int count, espeak_EVENT* events) {
-    auto* out = static_cast<std::vector<std::int16_t>*>(events->user_data);
-    if (samples != nullptr && count > 0 && out != nullptr)
-        out->insert(out->end(), samples, samples + count);
-    return 0;
+// One synthesis in progress: where its samples go, and what the sink threw, which must not
+// unwind through espeak-ng's C frames.
+struct Delivery {
+    const SpeechEngine::Sink& sink;
+    std::exception_ptr failure;
+};
+
+// Runs inside espeak_Synth, on the caller's thread; user_data is the Delivery. Returning 1
+// makes espeak-ng abandon the text.
+int deliver(short* samples, int count, espeak_EVENT* events) {
+    auto* delivery = static_cast<Delivery*>(events->user_data);
+    if (delivery == nullptr || samples == nullptr || count <= 0) return 0;
+    try {
+        delivery->sink(std::span<const std::int16_t>(samples, static_cast<std::size_t>(count)));
+        return 0;
+    } catch (...) {
+        delivery->failure = std::current_exception();
+        return 1;
+    }
 }
 
 // What the first attempt gave: the engine, or why there is none. An engine that failed is not
@@ -74,7 +88,7 @@ SpeechEngine::Library::~Library() {
 
 SpeechEngine::SpeechEngine() {
     prepare_output();
-    espeak_SetSynthCallback(collect);
+    espeak_SetSynthCallback(deliver);
     rate_ = espeak_ng_GetSampleRate();
 }
 
@@ -90,12 +104,21 @@ SpeechEngine& SpeechEngine::instance() {
     return *outcome.engine;
 }
 
-std::vector<std::int16_t> SpeechEngine::synthesize(std::string_view text) const {
+void SpeechEngine::synthesize(std::string_view text, const Sink& sink) const {
     const std::string terminated(text); // espeak-ng reads up to a NUL
-    std::vector<std::int16_t> samples;
-    const espeak_ERROR result = espeak_Synth(terminated.c_str(), terminated.size() + 1, 0,
-                                             POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &samples);
+    Delivery delivery{sink, nullptr};
+    const espeak_ERROR result =
+        espeak_Synth(terminated.c_str(), terminated.size() + 1, 0, POS_CHARACTER, 0,
+                     espeakCHARS_UTF8, nullptr, &delivery);
+    if (delivery.failure) std::rethrow_exception(delivery.failure);
     if (result != EE_OK) throw std::runtime_error("espeak-ng could not speak the text");
+}
+
+std::vector<std::int16_t> SpeechEngine::synthesize(std::string_view text) const {
+    std::vector<std::int16_t> samples;
+    synthesize(text, [&](std::span<const std::int16_t> piece) {
+        samples.insert(samples.end(), piece.begin(), piece.end());
+    });
     return samples;
 }
 

@@ -6,6 +6,8 @@
 // the tests' recordings.
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +24,14 @@ public:
     // Samples per second of what synthesize() returns (22050).
     int sample_rate() const { return rate_; }
 
-    // The whole text spoken, as signed 16-bit mono samples; about 20 ms per 200 characters.
-    // Throws std::runtime_error when espeak-ng refuses the text.
+    // Receives the samples of a text piece by piece (about 50 ms of speech each), in order.
+    using Sink = std::function<void(std::span<const std::int16_t>)>;
+
+    // Speaks the text into `sink` (signed 16-bit mono samples) and returns when all of it has
+    // been delivered: about 10 ms per 200 characters. Throws std::runtime_error when espeak-ng
+    // refuses the text; an exception from `sink` ends the synthesis and passes on.
+    void synthesize(std::string_view text, const Sink& sink) const;
+    // The whole text's samples at once.
     std::vector<std::int16_t> synthesize(std::string_view text) const;
 
     SpeechEngine(const SpeechEngine&) = delete;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -18,6 +19,8 @@ namespace ltsb::host::voice {
 namespace {
 
 using Sound = std::shared_ptr<const Pcm>;
+
+constexpr std::size_t batch_seconds = 3;
 
 Sound make_sound(const ToneShape& shape, const AudioSpec& spec) {
     return std::make_shared<const Pcm>(convert_pcm(render_tone(shape, spec.freq), spec.freq, spec));
@@ -31,9 +34,19 @@ public:
         : engine_(engine), output_(mixer_.spec()), beep_(make_sound(beep_tone, mixer_.spec())),
           click_(make_sound(click_tone, mixer_.spec())) {}
 
+    // Long texts are queued in batches while they are still being made, so that their sound
+    // starts at once: synthesis and conversion together take about 3 ms per second of speech.
+    // A text shorter than a batch goes as one block.
     void speak(std::string_view text) {
-        const auto samples = engine_.synthesize(text);
-        output_.queue_speech(convert_pcm(samples, engine_.sample_rate(), mixer_.spec()));
+        const AudioSpec& spec = mixer_.spec();
+        const auto batch = static_cast<std::size_t>(spec.freq * spec.frame_bytes()) * batch_seconds;
+        PcmConverter converter(engine_.sample_rate(), spec);
+        engine_.synthesize(text, [&](std::span<const std::int16_t> piece) {
+            converter.put(piece);
+            if (converter.available() >= batch) output_.queue_speech(converter.take());
+        });
+        converter.flush();
+        output_.queue_speech(converter.take());
     }
     void silence() { output_.drop_speech(); }
     void beep() { output_.play(beep_); }

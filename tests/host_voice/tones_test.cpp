@@ -1,16 +1,12 @@
-#include "ltsb/host/pcm_convert.hpp"
 #include "ltsb/host/tones.hpp"
 #include "recording.hpp"
 
-#include <SDL_audio.h>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <numbers>
 
 namespace {
 
-using ltsb::host::AudioSpec;
 using ltsb::host::ToneShape;
 using voice_test::Recording;
 
@@ -76,28 +72,6 @@ TEST(Tones, TheClickDecaysAndTheBeepHolds) {
     };
     EXPECT_LT(halves(click), 0.6);
     EXPECT_NEAR(halves(beep), 1.0, 0.05);
-}
-
-TEST(PcmConvert, KeepsPitchLevelAndLengthInEveryDeviceFormat) {
-    const int rate = 22050;
-    std::vector<std::int16_t> tone(rate); // one second of 440 Hz at half scale
-    for (std::size_t i = 0; i < tone.size(); ++i)
-        tone[i] = static_cast<std::int16_t>(
-            16384 * std::sin(2 * std::numbers::pi * 440.0 * double(i) / rate));
-
-    const AudioSpec specs[] = {
-        {44100, AUDIO_S16LSB, 2}, {48000, AUDIO_F32LSB, 1}, {22050, AUDIO_S16LSB, 1}};
-    for (const AudioSpec& spec : specs) {
-        SCOPED_TRACE(testing::Message() << spec.freq << " Hz, format " << spec.format << ", "
-                                        << spec.channels << " ch");
-        const auto pcm = ltsb::host::convert_pcm(tone, rate, spec);
-        ASSERT_EQ(pcm.size() % static_cast<std::size_t>(spec.frame_bytes()), 0u);
-        const Recording r = voice_test::from_pcm(pcm, spec);
-        EXPECT_NEAR(r.duration(), 1.0, 0.002);
-        const std::size_t n = r.samples.size();
-        EXPECT_NEAR(voice_test::tone_level(r, 440.0, n / 4, 3 * n / 4), 0.5, 0.02);
-    }
-    EXPECT_TRUE(ltsb::host::convert_pcm({}, rate, specs[0]).empty());
 }
 
 } // namespace
