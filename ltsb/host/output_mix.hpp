@@ -29,8 +29,8 @@ public:
     OutputMix(const OutputMix&) = delete;
     OutputMix& operator=(const OutputMix&) = delete;
 
-    // Appends one text's samples (in the device's format) to the speech queue; heard after
-    // everything queued before it.
+    // Appends speech (a text, or the next part of one) in the device's format to the queue;
+    // heard right after everything queued before it.
     void queue_speech(Pcm speech);
     // Drops the speech queue, the part being heard included; silent from the next buffer.
     void drop_speech();

@@ -35,7 +35,7 @@ public:
           click_(make_sound(click_tone, mixer_.spec())) {}
 
     // Long texts are queued in batches while they are still being made, so that their sound
-    // starts at once: synthesis and conversion together take about 3 ms per second of speech.
+    // starts at once: synthesis and conversion together take about 2 ms per second of speech.
     // A text shorter than a batch goes as one block.
     void speak(std::string_view text) {
         const AudioSpec& spec = mixer_.spec();
