@@ -61,14 +61,19 @@ TempDir::~TempDir() {
 }
 
 DiskOutput::DiskOutput(const std::filesystem::path& file, bool flat_out) {
+    for (const char* name : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"}) {
+        const char* value = std::getenv(name);
+        saved_.emplace_back(name,
+                            value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    }
     set_or_unset("SDL_AUDIODRIVER", "disk");
     set_or_unset("SDL_DISKAUDIOFILE", file.c_str());
     set_or_unset("SDL_DISKAUDIODELAY", flat_out ? "0" : nullptr);
 }
 
 DiskOutput::~DiskOutput() {
-    for (const char* name : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"})
-        ::unsetenv(name);
+    for (const auto& [name, value] : saved_)
+        set_or_unset(name.c_str(), value ? value->c_str() : nullptr);
 }
 
 Recording read_recording(const std::filesystem::path& file, const ltsb::host::AudioSpec& spec) {
