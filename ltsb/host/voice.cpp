@@ -49,11 +49,21 @@ public:
         output_.queue_speech(converter.take());
     }
     void silence() { output_.drop_speech(); }
-    void beep() { output_.play(beep_); }
-    void click() { output_.play(click_); }
+    void beep() { tone(beep_); }
+    void click() { tone(click_); }
     const OutputMix& output() const { return output_; }
 
 private:
+    // A tone asked for while something is still being said comes after it, so what is heard
+    // keeps the order of the calls (a goodbye, then the beep); with nothing said it sounds at
+    // once. Queued behind speech, it goes with that speech when the speech is stopped.
+    void tone(const Sound& sound) {
+        if (output_.speech_pending())
+            output_.queue_speech(*sound);
+        else
+            output_.play(sound);
+    }
+
     const SpeechEngine& engine_;
     MixerOpen mixer_;
     OutputMix output_;

@@ -98,14 +98,35 @@ TEST(Voice, SilenceCutsTheSpeechAndDropsWhatIsQueued) {
                 (to - seconds_between(opened, silenced) * 1.04) * 1000);
 }
 
-TEST(Voice, TonesPlayAtOnceAndSilenceLeavesThem) {
+TEST(Voice, ToneAskedDuringSpeechFollowsIt) {
+    voice_test::TempDir dir;
+    {
+        const voice_test::DiskOutput disk(dir / "out.raw", true);
+        voice::start();
+        voice::speak("Até a próxima!");
+        voice::beep();
+        voice::finish_speech();
+        voice::stop();
+    }
+    const Recording r = voice_test::read_recording(dir / "out.raw", program_defaults);
+    const auto spans = voice_test::sounding_spans(r, 30);
+    ASSERT_FALSE(spans.empty()) << "nothing was heard";
+    const auto rate = static_cast<std::size_t>(r.rate);
+    const std::size_t from = spans.front().from, to = spans.back().to;
+    // The goodbye opens without the beep, and the beep closes the whole stretch.
+    EXPECT_LT(voice_test::tone_level(r, 880, from, from + rate * 140 / 1000), 0.05);
+    EXPECT_GT(voice_test::tone_level(r, 880, to - rate * 140 / 1000, to), 0.2);
+    EXPECT_GT(r.seconds(to - from), 0.6) << "the beep did not wait for the speech";
+}
+
+TEST(Voice, SilenceDropsAQueuedToneAndAToneAloneSoundsAtOnce) {
     voice_test::TempDir dir;
     {
         const voice_test::DiskOutput disk(dir / "out.raw", false);
         voice::start();
         voice::speak(long_text);
-        std::this_thread::sleep_for(100ms);
         voice::beep();
+        std::this_thread::sleep_for(100ms);
         voice::silence();
         std::this_thread::sleep_for(300ms);
         voice::click();
@@ -114,16 +135,12 @@ TEST(Voice, TonesPlayAtOnceAndSilenceLeavesThem) {
     }
     const Recording r = voice_test::read_recording(dir / "out.raw", program_defaults);
     const auto spans = voice_test::sounding_spans(r, 30);
-    ASSERT_EQ(spans.size(), 2u) << "expected speech running into the beep, then the click";
-    const auto [speech_and_beep, click] = std::pair(spans[0], spans[1]);
-
-    // Speech came first; the beep, started over it, ends the stretch whole though the speech
-    // under it was dropped.
+    ASSERT_EQ(spans.size(), 2u) << "expected the cut speech, then the click";
+    const auto [speech, click] = std::pair(spans[0], spans[1]);
+    EXPECT_LT(r.seconds(speech.to - speech.from), 1.0) << "the speech was not cut";
     const auto rate = static_cast<std::size_t>(r.rate);
-    EXPECT_GT(r.seconds(speech_and_beep.to - speech_and_beep.from), 0.2);
-    EXPECT_GT(
-        voice_test::tone_level(r, 880, speech_and_beep.to - rate * 140 / 1000, speech_and_beep.to),
-        0.2);
+    EXPECT_LT(voice_test::tone_level(r, 880, speech.from, speech.to + rate / 10), 0.05)
+        << "the beep queued behind the stopped speech was heard";
 
     EXPECT_NEAR(r.seconds(click.to - click.from), 0.012, 0.003);
     const double click_level = voice_test::tone_level(r, 2000, click.from, click.to);
@@ -216,8 +233,8 @@ TEST(Voice, LastWordsAreHeardWhenTheProgramEnds) {
     const auto& engine = ltsb::host::SpeechEngine::instance();
     const auto reference = voice_test::envelope(
         voice_test::from_samples(engine.synthesize(goodbye), engine.sample_rate()), envelope_ms);
-    // The beep sounds over the first 150 ms.
-    const std::span<const double> after_beep(reference.begin() + 10, reference.end());
+    // The beep follows the goodbye: 150 ms of tone after the words.
+    constexpr double beep_seconds = 0.15;
 
     for (const bool interrupted : {false, true}) {
         SCOPED_TRACE(interrupted ? "Ctrl+C" : "plain return");
@@ -241,9 +258,10 @@ TEST(Voice, LastWordsAreHeardWhenTheProgramEnds) {
             EXPECT_LT(sound_end, 0.3);
             continue;
         }
-        const auto match = voice_test::best_match(voice_test::envelope(r, envelope_ms), after_beep);
+        const auto match = voice_test::best_match(voice_test::envelope(r, envelope_ms), reference);
         EXPECT_GT(match.correlation, 0.9);
-        EXPECT_NEAR(double(match.offset + after_beep.size()) * envelope_ms / 1000, sound_end, 0.05);
+        EXPECT_NEAR(double(match.offset + reference.size()) * envelope_ms / 1000 + beep_seconds,
+                    sound_end, 0.06);
     }
 }
 
