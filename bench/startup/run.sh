@@ -2,7 +2,7 @@
 # Start-up: a whole run of the program that presses Escape at once, against the Python anchor
 # (/usr/bin/python3 loading the original's dependencies that Debian packages and starting the
 # pygame mixer). Median wall time and peak memory of several runs, both with
-# SDL_AUDIODRIVER=dummy. Goal: at most 0.1x the anchor's wall time and 0.5x its memory.
+# SDL_AUDIODRIVER=disk at full speed. Goal: at most 0.1x the anchor's wall time and 0.5x its memory.
 # Prints figures only; never fails.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -36,7 +36,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp data/bem.mp3 "data/new mensage.mp3" data/notification.mp3 "$work/"
 printf '\033' >"$work/escape"
-export SDL_AUDIODRIVER=dummy PYGAME_HIDE_SUPPORT_PROMPT=1
+# The disk driver at full speed into nothing: the goodbye the program lets play out at exit
+# costs no wall time, so the figures are start-up and shut-down work, not speech length.
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=0 PYGAME_HIDE_SUPPORT_PROMPT=1
 unset LTSB_TRANSCRIPT
 
 # In the original's load order: speech recognition (PyAudio), Pillow, the model client (gRPC,
@@ -66,7 +68,7 @@ anchor_ms=$(printf '%s\n' "${anchor[@]}" | median 1)
 anchor_kib=$(printf '%s\n' "${anchor[@]}" | median 2)
 anchor_failed=$(printf '%s\n' "${anchor[@]}" | failures)
 
-echo "startup, median of $runs runs (SDL_AUDIODRIVER=dummy):"
+echo "startup, median of $runs runs (SDL_AUDIODRIVER=disk, at full speed):"
 printf '  lirato-ai, Escape at once : %8.1f ms  %8.0f KiB peak  (%d runs failed)\n' "$ours_ms" "$ours_kib" "$ours_failed"
 if [ ${#floors[@]} -gt 0 ]; then
     printf '  (its libraries loaded, no code run: %8.1f ms  %8.0f KiB peak)\n' \
