@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -19,9 +20,9 @@ namespace {
 // How often a wait looks at Ctrl+C while nothing else wakes it.
 constexpr std::chrono::milliseconds interrupt_poll{20};
 
-// The decoder reads the bytes while they play, on the audio thread, so they are declared first
-// and freed last; the music is halted before it is freed, since freeing playing music neither
-// stops the reader in time for the bytes nor tells a waiter that playback is over.
+// The decoder reads the bytes on the audio thread while they play, so they are declared first
+// and freed last. The music is halted before it is freed: freeing playing music stops it
+// without calling the finished hook, and a waiter would never hear that playback is over.
 struct Loaded {
     std::string bytes;
     Mix_Music* music = nullptr;
@@ -83,6 +84,8 @@ std::string read_rest(std::istream& in) {
 
 void load(std::istream& in) {
     auto next = std::make_unique<Loaded>(read_rest(in));
+    if (next->bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        throw error("mixer: the music is too large");
     // The old content goes first: halting it must not end the new one.
     state().loaded.reset();
     SDL_RWops* rw = SDL_RWFromConstMem(next->bytes.data(), static_cast<int>(next->bytes.size()));
