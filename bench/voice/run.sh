@@ -6,7 +6,7 @@ set -uo pipefail
 cd "$(dirname "$0")/../.."
 build="${BUILD_DIR:-build}"
 [ -f "$build/CMakeCache.txt" ] || cmake --preset default >/dev/null
-cmake --build "$build" --target voice_wait_bench voice_tts_bench -j "$(nproc)" >/dev/null ||
+cmake --build "$build" --target voice_wait_bench voice_tts_bench -j "$(nproc)" >/dev/null 2>&1 ||
     { echo "voice: build failed"; exit 0; }
 SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$build/bin/voice_wait_bench" "${WAIT_RUNS:-3}" ||
     echo "voice_wait_bench: run failed"
