@@ -16,6 +16,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -189,21 +190,48 @@ TEST(VoiceMode, AnswersAloudAndEndsOnTheExitPhrase) {
     }
 }
 
-TEST(VoiceMode, RecognitionFailuresAreSpokenAndListeningGoesOn) {
+// Nothing usable, a failed request and an empty transcript: each turn ends without a model
+// request, the first two with their message spoken, and the next turn listens again.
+TEST(VoiceMode, TurnsWithoutATranscriptListenAgain) {
     harness::WorkDir dir;
     Services services;
     services.server.script(standin::recognition::PATH,
                            {standin::recognition::nothing(), standin::recognition::error(500),
+                            standin::recognition::transcript(""),
                             standin::recognition::transcript("saia da tela")});
-    const auto r = run_voice_mode(dir, services.env(microphone(dir.path(), {"olá", "olá", "olá"})));
+    const auto r =
+        run_voice_mode(dir, services.env(microphone(dir.path(), {"olá", "olá", "olá", "olá"})));
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
     const std::vector<std::string> expected{
         "sintWriteln:Não entendi o que você disse. Tente novamente.",
         "sintWriteln:Erro no serviço de reconhecimento de voz.", CLOSING[0], CLOSING[1]};
     EXPECT_EQ(heard_in_voice_mode(r), expected);
-    EXPECT_EQ(services.recognitions(), 3u);
+    EXPECT_EQ(services.recognitions(), 4u);
     EXPECT_EQ(services.model_requests(), 0u);
+}
+
+// Only the exact phrase leaves: one that differs in case or punctuation is asked and answered.
+TEST(VoiceMode, ANearExitPhraseIsAnsweredLikeAnyOther) {
+    harness::WorkDir dir;
+    Services services;
+    services.server.script(standin::recognition::PATH,
+                           {standin::recognition::transcript("Saia da tela."),
+                            standin::recognition::transcript("saia da tela")});
+    services.server.script(standin::gemini::path(),
+                           {standin::gemini::text(answer_pieces().front())});
+    services.server.script(standin::tts::PATH,
+                           {standin::tts::audio(read_file(piece_file(0, ".mp3")))});
+    const auto r =
+        run_voice_mode(dir, services.env(microphone(dir.path(), {"saia da tela", "saia da tela"})));
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(heard_in_voice_mode(r), CLOSING);
+    const auto asked = services.server.requests(standin::gemini::path());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(asked[0].body)["contents"][0]["parts"][0]["text"],
+              "Saia da tela.");
+    EXPECT_EQ(services.pieces(), std::vector<std::string>{answer_pieces().front()});
 }
 
 TEST(VoiceMode, OtherFailuresTakeTheErrorRoad) {
