@@ -10,6 +10,7 @@
 // sintReadKey speaks a key once, when its first byte is returned: an extended key is named on
 // its 0x00 prefix, and the code byte that follows (from either reader) is silent.
 
+#include "ltsb/host/entry_arguments.hpp"
 #include "ltsb/host/host.hpp"
 #include "ltsb/host/input.hpp"
 #include "ltsb/host/key_names.hpp"
@@ -27,37 +28,9 @@ namespace {
 
 constexpr const char* module_name = "_ltsb";
 
-std::string count_words(std::size_t n) {
-    return std::to_string(n) + (n == 1 ? " argument" : " arguments");
-}
-
-// Python's wording, which the users of this library know.
-void check_arguments(const Args& args, std::string_view entry, std::size_t least,
-                     std::size_t most) {
-    const std::string name = std::string(entry) + "()";
-    if (!args.named.empty())
-        throw TypeError(name + " got an unexpected keyword argument '" + args.named.front().first +
-                        "'");
-    const std::size_t given = args.positional.size();
-    if (given >= least && given <= most) return;
-    const std::string wanted = least == most   ? "exactly " + count_words(least)
-                               : given < least ? "at least " + count_words(least)
-                                               : "at most " + count_words(most);
-    throw TypeError(name + " takes " + wanted + " (" + std::to_string(given) + " given)");
-}
-
-void check_kind(const Value& value, bool accepted, std::string_view entry, std::size_t position,
-                std::string_view wanted) {
-    if (accepted) return;
-    throw TypeError(std::string(entry) + "() argument " + std::to_string(position) + " must be " +
-                    std::string(wanted) + ", not " + value.kind_name());
-}
-
 const std::string& text_argument(const Args& args, std::string_view entry) {
     check_arguments(args, entry, 1, 1);
-    const Value& value = args.positional.front();
-    check_kind(value, value.is_text(), entry, 1, "str");
-    return value.text().value;
+    return text_at(args, entry, 1);
 }
 
 bool is_integer(const Value& value) {
