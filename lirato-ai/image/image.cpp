@@ -1,107 +1,94 @@
 #include "image/image.hpp"
 
-#include "image/encode.hpp"
+#include "image/image_module.hpp"
+#include "image/module_loader.hpp"
 #include "image/regular_file.hpp"
-#include "image/vips_runtime.hpp"
 
-#include <cstdint>
-#include <vips/vips8>
+#include <new>
 
 namespace PIL {
 namespace {
 
-using vips::VImage;
+// What the module writes into one sink.
+struct Collected {
+    std::string bytes;
+    bool lost = false; // a write ran out of memory
+};
 
-// Twice the 89,478,485 pixels above which the original image package starts to warn.
-constexpr std::uint64_t max_pixels = 178'956'970;
-
-std::string quoted(const std::string& path) {
-    return "'" + path + "'";
-}
-
-// libvips's text, one message per line, as one line: error reports are one line long.
-std::string one_line(const vips::VError& error) {
-    std::string text = error.what();
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
-        text.replace(at, 1, "; ");
-    }
-    return text;
-}
-
-// The library's reader over the file; it keeps a descriptor of its own, so `file` may go.
-vips::VSource source_of(const detail::RegularFile& file, const std::string& path) {
+// Never throws back into the module's frames: a failed append is remembered instead.
+void collect(void* to, const char* bytes, std::size_t size) noexcept {
+    auto& into = *static_cast<Collected*>(to);
     try {
-        return vips::VSource::new_from_descriptor(file.fd());
-    } catch (const vips::VError& e) {
-        throw std::runtime_error("imagem " + quoted(path) + ": " + one_line(e));
+        into.bytes.append(bytes, size);
+    } catch (...) {
+        into.lost = true;
     }
 }
 
-// Reads the header alone: sequential access, so the pixels stream through once when encoded,
-// and a damaged file is an error there rather than a grey fill.
-VImage load_header(const vips::VSource& source, const std::string& path) {
-    try {
-        return VImage::new_from_source(source, "",
-                                       VImage::option()
-                                           ->set("access", VIPS_ACCESS_SEQUENTIAL)
-                                           ->set("fail_on", VIPS_FAIL_ON_ERROR));
-    } catch (const vips::VError& e) {
-        throw UnidentifiedImageError("imagem " + quoted(path) +
-                                     ": formato não reconhecido: " + one_line(e));
-    }
+LiratoImageSink sink_into(Collected& collected) {
+    return LiratoImageSink{&collected, collect};
 }
 
-void check_pixel_count(const VImage& image, const std::string& path) {
-    const auto pixels =
-        static_cast<std::uint64_t>(image.width()) * static_cast<std::uint64_t>(image.height());
-    if (pixels > max_pixels) {
-        throw DecompressionBombError("imagem " + quoted(path) + ": " + std::to_string(pixels) +
-                                     " pixels, acima do limite de " + std::to_string(max_pixels));
+// The module's failure raised again as the kind it was, with its message.
+void raise_if_failed(LiratoImageStatus status, const Collected& message) {
+    switch (status) {
+    case LIRATO_IMAGE_OK:
+        return;
+    case LIRATO_IMAGE_UNIDENTIFIED:
+        throw UnidentifiedImageError(message.bytes);
+    case LIRATO_IMAGE_BOMB:
+        throw DecompressionBombError(message.bytes);
+    case LIRATO_IMAGE_NO_MEMORY:
+        throw std::bad_alloc();
+    case LIRATO_IMAGE_FAILED:
+        break;
     }
+    throw std::runtime_error(message.bytes);
 }
 
 } // namespace
 
-// A sequential image streams its pixels once, so each encoding loads anew from the source,
-// which keeps the file open for the life of the image.
+// The module's image, given back to it with the last copy of the face.
 struct Image::Impl {
-    std::string path;
-    vips::VSource source;
-    int width;
-    int height;
+    explicit Impl(const LiratoImageApi& module) : api(module) {}
+    ~Impl() {
+        if (handle != nullptr) api.release(handle);
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    const LiratoImageApi& api;
+    LiratoImage* handle = nullptr;
 };
 
 Image Image::open(const std::string& path) {
-    detail::ensure_vips_ready();
-    // libvips's error buffer accumulates; an earlier failure's text must not reach this one.
-    vips_error_clear();
-    auto source = source_of(detail::RegularFile::open(path), path);
-    const VImage header = load_header(source, path);
-    check_pixel_count(header, path);
-    return Image(std::make_shared<const Impl>(
-        Impl{path, std::move(source), header.width(), header.height()}));
+    // Checked here, before libvips is loaded: a mistyped path costs no library, and the file's
+    // own errors keep their kind (std::system_error).
+    const detail::RegularFile file = detail::RegularFile::open(path);
+    auto impl = std::make_shared<Impl>(detail::image_module());
+    Collected error;
+    raise_if_failed(
+        impl->api.open(file.fd(), path.data(), path.size(), &impl->handle, sink_into(error)),
+        error);
+    return Image(std::move(impl));
 }
 
 int Image::width() const {
-    return impl_->width;
+    return impl_->api.width(impl_->handle);
 }
 int Image::height() const {
-    return impl_->height;
+    return impl_->api.height(impl_->handle);
 }
 
 Encoded Image::encode() const {
-    vips_error_clear();
-    const VImage image = load_header(impl_->source, impl_->path);
-    // The file may have changed since it was opened.
-    check_pixel_count(image, impl_->path);
-    try {
-        return detail::encode_for_request(image);
-    } catch (const vips::VError& e) {
-        throw std::runtime_error("imagem " + quoted(impl_->path) +
-                                 ": não foi possível decodificar: " + one_line(e));
-    }
+    Collected mime_type;
+    Collected data;
+    Collected error;
+    raise_if_failed(
+        impl_->api.encode(impl_->handle, sink_into(mime_type), sink_into(data), sink_into(error)),
+        error);
+    if (mime_type.lost || data.lost) throw std::bad_alloc();
+    return Encoded{std::move(mime_type.bytes), std::move(data.bytes)};
 }
 
 } // namespace PIL
