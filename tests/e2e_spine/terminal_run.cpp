@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <map>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -16,8 +14,6 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace terminal_run {
 namespace fs = std::filesystem;
@@ -50,43 +46,15 @@ struct Scratch {
     }
 };
 
-std::vector<std::string> environment(const fs::path& transcript) {
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry(*e);
-        const auto eq = entry.find('=');
-        if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    for (const char* name : {"GOOGLE_API_KEY", "GEMINI_API_KEY", "GEMINI_MODEL",
-                             "LIRATO_RECOGNITION_KEY", "SDL_DISKAUDIOFILE", "ALSA_CONFIG_PATH"})
-        env.erase(name);
-    env["GOOGLE_GEMINI_BASE_URL"] = "http://127.0.0.1:9";
-    env["LIRATO_RECOGNITION_URL"] = "http://127.0.0.1:9/recognize";
-    env["LIRATO_TTS_URL"] = "http://127.0.0.1:9/tts";
-    env["SDL_AUDIODRIVER"] = "dummy";
-    env["TERM"] = "xterm";
-    env["LTSB_TRANSCRIPT"] = transcript.string();
-    std::vector<std::string> out;
-    for (const auto& [k, v] : env)
-        out.push_back(k + "=" + v);
-    return out;
-}
-
-std::vector<nlohmann::json> read_transcript(const fs::path& file) {
-    std::vector<nlohmann::json> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        try {
-            if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
-        } catch (const nlohmann::json::exception&) {
-            break; // a line still being written
-        }
-    }
-    return lines;
+// The harness's environment, on a terminal that knows its key sequences.
+harness::Run terminal_settings() {
+    harness::Run settings;
+    settings.env["TERM"] = "xterm";
+    return settings;
 }
 
 bool spoken(const fs::path& transcript, const std::string& text) {
-    for (const auto& line : read_transcript(transcript))
+    for (const auto& line : harness::read_transcript(transcript))
         if (line.value("op", "") == "sintWriteln" && line.value("text", "") == text) return true;
     return false;
 }
@@ -143,7 +111,9 @@ Result run(const Run& run) {
 
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) exec_child(run.cwd, slave.fd, err_write.fd, environment(transcript));
+    if (pid == 0)
+        exec_child(run.cwd, slave.fd, err_write.fd,
+                   harness::program_environment(terminal_settings(), transcript));
     err_write.reset();
 
     Result result;
@@ -178,28 +148,22 @@ Result run(const Run& run) {
             termios after{};
             ::tcgetattr(slave.fd, &after);
             result.terminal_restored = same_modes(before, after);
-            result.transcript = read_transcript(transcript);
+            result.transcript = harness::read_transcript(transcript);
             return result;
         }
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    result.transcript = read_transcript(transcript);
+    result.transcript = harness::read_transcript(transcript);
     return result;
 }
 
 std::vector<std::string> Result::texts(const std::string& op) const {
-    std::vector<std::string> out;
-    for (const auto& line : transcript)
-        if (line.value("op", "") == op && line.contains("text")) out.push_back(line["text"]);
-    return out;
+    return harness::texts(transcript, op);
 }
 
 std::vector<std::string> Result::ops() const {
-    std::vector<std::string> out;
-    for (const auto& line : transcript)
-        out.push_back(line.value("op", ""));
-    return out;
+    return harness::ops(transcript);
 }
 
 } // namespace terminal_run

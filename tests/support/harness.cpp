@@ -1,17 +1,16 @@
 #include "harness.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
+#include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -59,41 +58,16 @@ std::map<std::string, std::string> current_environment() {
     return env;
 }
 
-std::map<std::string, std::string> child_environment(const Run& run, const fs::path& transcript) {
-    auto env = current_environment();
-    for (const char* name : {"GOOGLE_API_KEY", "GEMINI_API_KEY", "GEMINI_MODEL",
-                             "LIRATO_RECOGNITION_KEY", "SDL_DISKAUDIOFILE", "ALSA_CONFIG_PATH"})
-        env.erase(name);
-    // Port 9 (discard) on loopback: nothing listens, so a request fails at once, never leaves.
-    env["GOOGLE_GEMINI_BASE_URL"] = "http://127.0.0.1:9";
-    env["LIRATO_RECOGNITION_URL"] = "http://127.0.0.1:9/recognize";
-    env["LIRATO_TTS_URL"] = "http://127.0.0.1:9/tts";
-    env["SDL_AUDIODRIVER"] = "dummy";
-    env["LTSB_TRANSCRIPT"] = transcript.string();
-    for (const auto& [k, v] : run.env) env[k] = v;
-    for (const auto& k : run.unset) env.erase(k);
-    return env;
-}
-
-std::vector<nlohmann::json> read_transcript(const fs::path& file) {
-    std::vector<nlohmann::json> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
-    return lines;
-}
-
-[[noreturn]] void exec_child(const Run& run, const std::map<std::string, std::string>& env,
-                             int in, int out, int err) {
+[[noreturn]] void exec_child(const Run& run, std::vector<std::string> env, int in, int out,
+                             int err) {
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
     ::setpgid(0, 0); // its own group: Ctrl+C sent to the test never reaches it, and vice versa
     if (::chdir(run.cwd.c_str()) != 0) _exit(126);
-    std::vector<std::string> entries;
-    for (const auto& [k, v] : env) entries.push_back(k + "=" + v);
     std::vector<char*> envp;
-    for (auto& e : entries) envp.push_back(e.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     const std::string program = program_path().string();
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
@@ -120,11 +94,13 @@ void pump(pid_t pid, Fd& in, Fd& out, Fd& err, const Run& run, Result& result) {
             errno != EINTR)
             break;
         if (in.fd >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t n = ::write(in.fd, run.input.data() + written, run.input.size() - written);
+            const ssize_t n =
+                ::write(in.fd, run.input.data() + written, run.input.size() - written);
             if (n > 0) written += static_cast<std::size_t>(n);
             if (n < 0 || written == run.input.size()) in.reset();
         }
-        for (auto [fd, sink, index] : {std::tuple{&out, &result.out, 1}, std::tuple{&err, &result.err, 2}}) {
+        for (auto [fd, sink, index] :
+             {std::tuple{&out, &result.out, 1}, std::tuple{&err, &result.err, 2}}) {
             if (fd->fd >= 0 && (fds[index].revents & (POLLIN | POLLHUP | POLLERR))) {
                 char buf[4096];
                 const ssize_t n = ::read(fd->fd, buf, sizeof buf);
@@ -156,19 +132,23 @@ WorkDir::~WorkDir() {
     fs::remove_all(path_, ec);
 }
 
-fs::path program_path() { return LIRATO_PROGRAM; }
-fs::path data_dir() { return LIRATO_DATA_DIR; }
+fs::path program_path() {
+    return LIRATO_PROGRAM;
+}
+fs::path data_dir() {
+    return LIRATO_DATA_DIR;
+}
 
 Result run_program(const Run& run) {
     if (run.cwd.empty()) throw std::invalid_argument("harness: Run.cwd is required");
     const fs::path scratch = make_temp_dir("lirato-transcript-");
     const fs::path transcript = scratch / "transcript.jsonl";
-    const auto env = child_environment(run, transcript);
+    auto env = program_environment(run, transcript);
 
     Pipe in, out, err;
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) exec_child(run, env, in.read.fd, out.write.fd, err.write.fd);
+    if (pid == 0) exec_child(run, std::move(env), in.read.fd, out.write.fd, err.write.fd);
     in.read.reset();
     out.write.reset();
     err.write.reset();
@@ -182,17 +162,62 @@ Result run_program(const Run& run) {
     return result;
 }
 
-std::vector<std::string> Result::texts(const std::string& op) const {
+std::vector<std::string> program_environment(const Run& run, const fs::path& transcript) {
+    auto env = current_environment();
+    for (const char* name : {"GOOGLE_API_KEY", "GEMINI_API_KEY", "GEMINI_MODEL",
+                             "LIRATO_RECOGNITION_KEY", "SDL_DISKAUDIOFILE", "ALSA_CONFIG_PATH"})
+        env.erase(name);
+    // Port 9 (discard) on loopback: nothing listens, so a request fails at once, never leaves.
+    env["GOOGLE_GEMINI_BASE_URL"] = "http://127.0.0.1:9";
+    env["LIRATO_RECOGNITION_URL"] = "http://127.0.0.1:9/recognize";
+    env["LIRATO_TTS_URL"] = "http://127.0.0.1:9/tts";
+    env["SDL_AUDIODRIVER"] = "dummy";
+    env["LTSB_TRANSCRIPT"] = transcript.string();
+    for (const auto& [k, v] : run.env)
+        env[k] = v;
+    for (const auto& k : run.unset)
+        env.erase(k);
+    std::vector<std::string> entries;
+    for (const auto& [k, v] : env)
+        entries.push_back(k + "=" + v);
+    return entries;
+}
+
+std::vector<nlohmann::json> read_transcript(const fs::path& file) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        try {
+            lines.push_back(nlohmann::json::parse(line));
+        } catch (const nlohmann::json::exception&) {
+            break; // a line still being written
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> texts(const std::vector<nlohmann::json>& transcript,
+                               const std::string& op) {
     std::vector<std::string> out;
     for (const auto& line : transcript)
         if (line.value("op", "") == op && line.contains("text")) out.push_back(line["text"]);
     return out;
 }
 
-std::vector<std::string> Result::ops() const {
+std::vector<std::string> ops(const std::vector<nlohmann::json>& transcript) {
     std::vector<std::string> out;
-    for (const auto& line : transcript) out.push_back(line.value("op", ""));
+    for (const auto& line : transcript)
+        out.push_back(line.value("op", ""));
     return out;
+}
+
+std::vector<std::string> Result::texts(const std::string& op) const {
+    return harness::texts(transcript, op);
+}
+
+std::vector<std::string> Result::ops() const {
+    return harness::ops(transcript);
 }
 
 } // namespace harness
