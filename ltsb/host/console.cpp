@@ -33,10 +33,6 @@ const std::string& text_argument(const Args& args, std::string_view entry) {
     return text_at(args, entry, 1);
 }
 
-bool is_integer(const Value& value) {
-    return std::holds_alternative<std::int64_t>(value.storage());
-}
-
 void check_script_arguments(const Args& args) {
     check_arguments(args, "executaScript", 1, 5);
     const auto& p = args.positional;
@@ -45,7 +41,7 @@ void check_script_arguments(const Args& args) {
     if (p.size() > 2)
         check_kind(p[2], p[2].is_null() || p[2].is_function(), "executaScript", 3,
                    "function or None");
-    if (p.size() > 3) check_kind(p[3], is_integer(p[3]), "executaScript", 4, "int");
+    if (p.size() > 3) check_kind(p[3], p[3].is_integer(), "executaScript", 4, "int");
     if (p.size() > 4) check_kind(p[4], p[4].is_text(), "executaScript", 5, "str");
 }
 

@@ -34,8 +34,8 @@ struct Bytes {
 
 class Value {
 public:
-    using Storage = std::variant<std::monostate, Text, std::int64_t, double, bool, Bytes, List,
-                                 FunctionPtr>;
+    using Storage =
+        std::variant<std::monostate, Text, std::int64_t, double, bool, Bytes, List, FunctionPtr>;
 
     Value() = default;
     Value(std::nullptr_t) {}
@@ -54,6 +54,7 @@ public:
 
     bool is_null() const { return std::holds_alternative<std::monostate>(v_); }
     bool is_text() const { return std::holds_alternative<Text>(v_); }
+    bool is_integer() const { return std::holds_alternative<std::int64_t>(v_); }
     bool is_bytes() const { return std::holds_alternative<Bytes>(v_); }
     bool is_function() const { return std::holds_alternative<FunctionPtr>(v_); }
 

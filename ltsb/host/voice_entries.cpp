@@ -21,7 +21,7 @@ constexpr const char* module_name = "_ltsb";
 Value sint_inic(const Args& args) {
     check_arguments(args, "sintInic", 2, 2);
     const Value& first = args.positional[0];
-    check_kind(first, std::holds_alternative<std::int64_t>(first.storage()), "sintInic", 1, "int");
+    check_kind(first, first.is_integer(), "sintInic", 1, "int");
     text_at(args, "sintInic", 2);
     voice::start();
     transcript::record("sintInic");
