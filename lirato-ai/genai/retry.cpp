@@ -2,6 +2,7 @@
 
 #include "genai/errors.hpp"
 #include "ltsb/host/interrupt.hpp"
+#include "ltsb/host/wait.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <poll.h>
 #include <random>
 
 namespace genai::retry {
@@ -42,15 +42,13 @@ bool is_retryable(long status) {
 }
 
 void interruptible_sleep(Seconds duration) {
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(duration);
-    for (;;) {
-        ltsb::interrupt::check();
-        const auto left = until - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero()) return;
-        pollfd wake{ltsb::interrupt::wake_fd(), POLLIN, 0};
-        ::poll(&wake, wake.fd >= 0 ? 1 : 0, poll_milliseconds(left));
-    }
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(duration);
+    ltsb::interrupt::check();
+    // The host's wait on no descriptor at all: only the time limit or Ctrl+C ends it.
+    for (auto left = until - Clock::now(); left > Clock::duration::zero();
+         left = until - Clock::now())
+        ltsb::host::wait_readable(-1, poll_milliseconds(left));
 }
 
 Env system_env() {
