@@ -26,8 +26,6 @@
 namespace ltsb::host {
 namespace {
 
-constexpr const char* module_name = "_ltsb";
-
 const std::string& text_argument(const Args& args, std::string_view entry) {
     check_arguments(args, entry, 1, 1);
     return text_at(args, entry, 1);
@@ -54,7 +52,7 @@ transcript::Fields with_key(std::string_view key) {
 
 void add(ModuleObject& m, const char* name, const char* description,
          std::function<Value(const Args&)> call) {
-    m.set(name, make_function(name, description, module_name, std::move(call)));
+    m.set(name, make_function(name, description, m.name(), std::move(call)));
 }
 
 void add_output_entries(ModuleObject& m) {

@@ -15,8 +15,6 @@
 namespace ltsb::host {
 namespace {
 
-constexpr const char* module_name = "_ltsb";
-
 // sintInic(0, ""): both values are accepted and select nothing; there is one voice.
 Value sint_inic(const Args& args) {
     check_arguments(args, "sintInic", 2, 2);
@@ -48,8 +46,10 @@ Value speak_out(std::string_view name, const Args& args, std::string_view line_e
 }
 
 // An entry that takes nothing and runs `act`.
-template <class Act> FunctionPtr plain_entry(const char* name, const char* description, Act act) {
-    return make_function(name, description, module_name, [name, act](const Args& args) {
+template <class Act>
+FunctionPtr plain_entry(const std::string& module, const char* name, const char* description,
+                        Act act) {
+    return make_function(name, description, module, [name, act](const Args& args) {
         check_arguments(args, name, 0, 0);
         act();
         transcript::record(name);
@@ -60,6 +60,7 @@ template <class Act> FunctionPtr plain_entry(const char* name, const char* descr
 } // namespace
 
 void register_voice_entries(ModuleObject& m) {
+    const std::string& module_name = m.name();
     m.set("sintInic",
           make_function("sintInic", "Inicia a voz do sintetizador.", module_name, sint_inic));
     m.set("sintFim",
@@ -70,9 +71,9 @@ void register_voice_entries(ModuleObject& m) {
     m.set("sintWrite",
           make_function("sintWrite", "Escreve o texto sem fim de linha e o fala.", module_name,
                         [](const Args& a) { return speak_out("sintWrite", a, ""); }));
-    m.set("sintPara", plain_entry("sintPara", "Interrompe a fala.", voice::silence));
-    m.set("sintBip", plain_entry("sintBip", "Toca um bipe curto.", voice::beep));
-    m.set("sintClek", plain_entry("sintClek", "Toca um clique curto.", voice::click));
+    m.set("sintPara", plain_entry(module_name, "sintPara", "Interrompe a fala.", voice::silence));
+    m.set("sintBip", plain_entry(module_name, "sintBip", "Toca um bipe curto.", voice::beep));
+    m.set("sintClek", plain_entry(module_name, "sintClek", "Toca um clique curto.", voice::click));
 }
 
 } // namespace ltsb::host
