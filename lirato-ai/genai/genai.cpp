@@ -27,6 +27,13 @@ Part to_part(const ContentItem& item) {
     return InlineData{std::move(encoded.mime_type), std::move(encoded.data)};
 }
 
+GenerateContentResponse send(http::Client& client, const std::string& model_name,
+                             const std::vector<Part>& parts) {
+    return GenerateContentResponse(
+        generate(client, {settings::gemini_base_url(), model_name, configured_key()}, parts,
+                 retry::system_env()));
+}
+
 } // namespace
 
 void configure(std::string api_key) {
@@ -40,9 +47,7 @@ GenerativeModel::GenerativeModel(std::string model_name)
 
 GenerateContentResponse GenerativeModel::generate_content(const std::string& text) const {
     refuse_empty(text.empty());
-    return GenerateContentResponse(
-        generate(*client_, {settings::gemini_base_url(), model_name_, configured_key()}, {text},
-                 retry::system_env()));
+    return send(*client_, model_name_, {text});
 }
 
 GenerateContentResponse
@@ -52,9 +57,7 @@ GenerativeModel::generate_content(const std::vector<ContentItem>& items) const {
     parts.reserve(items.size());
     for (const auto& item : items)
         parts.push_back(to_part(item));
-    return GenerateContentResponse(
-        generate(*client_, {settings::gemini_base_url(), model_name_, configured_key()}, parts,
-                 retry::system_env()));
+    return send(*client_, model_name_, parts);
 }
 
 } // namespace genai
