@@ -27,7 +27,6 @@ public:
     // The text parts of the one candidate, joined by "\n"; throws std::runtime_error
     // (blocked prompt, no or several candidates, no parts, a part that is not text).
     std::string text() const;
-    const nlohmann::json& json() const { return reply_; }
 
 private:
     nlohmann::json reply_;

@@ -28,9 +28,6 @@ public:
     // piece fails (the pieces before it stay written).
     void write_to_fp(std::ostream& fp) const;
 
-    const std::string& text() const { return text_; }
-    const std::string& lang() const { return lang_; }
-
 private:
     std::string text_;
     std::string lang_;

@@ -19,8 +19,6 @@ public:
     RawMode(const RawMode&) = delete;
     RawMode& operator=(const RawMode&) = delete;
 
-    bool active() const { return active_; }
-
 private:
     int fd_;
     bool active_ = false;
