@@ -2,11 +2,10 @@
 
 #include "ltsb/host/interrupt.hpp"
 
-#include <curl/curl.h>
-#include <poll.h>
-
 #include <algorithm>
 #include <cctype>
+#include <curl/curl.h>
+#include <poll.h>
 
 namespace http {
 namespace {
@@ -15,11 +14,18 @@ struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
-void ensure_global() { static const CurlGlobal global; }
+void ensure_global() {
+    static const CurlGlobal global;
+}
 
 struct UrlHandle {
     CURLU* h = curl_url();
+    UrlHandle() {
+        if (h == nullptr) throw std::runtime_error("http: out of memory");
+    }
     ~UrlHandle() { curl_url_cleanup(h); }
+    UrlHandle(const UrlHandle&) = delete;
+    UrlHandle& operator=(const UrlHandle&) = delete;
 };
 
 std::string url_part(CURLU* u, CURLUPart part) {
@@ -35,8 +41,9 @@ bool is_loopback(std::string host) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (host == "localhost" || host == "[::1]" || host == "::1") return true;
     if (host.rfind("127.", 0) != 0) return false;
-    return std::all_of(host.begin(), host.end(),
-                       [](char c) { return c == '.' || std::isdigit(static_cast<unsigned char>(c)); });
+    return std::all_of(host.begin(), host.end(), [](char c) {
+        return c == '.' || std::isdigit(static_cast<unsigned char>(c));
+    });
 }
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -54,7 +61,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         const auto second = first == std::string_view::npos ? first : line.find(' ', first + 1);
         if (second != std::string_view::npos) {
             std::string_view rest = line.substr(second + 1);
-            while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
+            while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n'))
+                rest.remove_suffix(1);
             reason = rest;
         }
     }
@@ -67,11 +75,8 @@ struct HeaderList {
     void add(const std::string& h) { list = curl_slist_append(list, h.c_str()); }
 };
 
-} // namespace
-
-void check_url(std::string_view url) {
-    ensure_global();
-    UrlHandle u;
+// Parses `url` into `u`, refusing what check_url refuses.
+void parse_checked(const UrlHandle& u, std::string_view url) {
     const std::string text(url);
     // The query may carry a key: it never goes into a message.
     const std::string shown = text.substr(0, text.find('?'));
@@ -83,26 +88,66 @@ void check_url(std::string_view url) {
     throw std::invalid_argument("refusing an address that is not https: " + shown);
 }
 
+} // namespace
+
+void check_url(std::string_view url) {
+    ensure_global();
+    const UrlHandle u;
+    parse_checked(u, url);
+}
+
+std::string with_query(std::string_view base, const std::vector<std::string>& fields) {
+    ensure_global();
+    const UrlHandle u;
+    parse_checked(u, base);
+    // A field may carry a key: from here on, no message names the address.
+    for (const std::string& field : fields)
+        if (curl_url_set(u.h, CURLUPART_QUERY, field.c_str(),
+                         CURLU_APPENDQUERY | CURLU_URLENCODE) != CURLUE_OK)
+            throw std::runtime_error("http: cannot build the request address");
+    std::string url = url_part(u.h, CURLUPART_URL);
+    if (url.empty()) throw std::runtime_error("http: cannot build the request address");
+    return url;
+}
+
 std::string_view reason_phrase(long status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 413: return "Payload Too Large";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 413:
+        return "Payload Too Large";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "";
     }
 }
 
@@ -114,7 +159,8 @@ struct Client::Impl {
         ensure_global();
         multi = curl_multi_init();
         easy = curl_easy_init();
-        if (multi == nullptr || easy == nullptr) throw std::runtime_error("http: cannot start libcurl");
+        if (multi == nullptr || easy == nullptr)
+            throw std::runtime_error("http: cannot start libcurl");
     }
     ~Impl() {
         curl_easy_cleanup(easy);
@@ -158,7 +204,8 @@ Response Client::post(const Request& request) {
     CURL* e = impl_->easy;
     Response response;
     HeaderList headers;
-    for (const auto& h : request.headers) headers.add(h);
+    for (const auto& h : request.headers)
+        headers.add(h);
     headers.add("Expect:"); // no 100-continue round trip for large bodies
 
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());

@@ -37,6 +37,11 @@ struct TimeoutError : ConnectionError {
 // (127.0.0.0/8, localhost, [::1]). Throws std::invalid_argument naming the address.
 void check_url(std::string_view url);
 
+// `base`, refused as check_url refuses it, with each "name=value" of `fields` added to its query,
+// form-encoded, in order. A field may carry a key: the address is named only while `base` is
+// checked, never in an error after that.
+std::string with_query(std::string_view base, const std::vector<std::string>& fields);
+
 // The standard reason phrase of a status ("Not Found"), or "" when unknown.
 std::string_view reason_phrase(long status);
 

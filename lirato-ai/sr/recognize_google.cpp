@@ -7,42 +7,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <curl/curl.h>
 
 namespace sr {
 namespace {
 
-struct UrlHandle {
-    CURLU* h = curl_url();
-    UrlHandle() {
-        if (h == nullptr) throw std::runtime_error("recognition: out of memory");
-    }
-    ~UrlHandle() { curl_url_cleanup(h); }
-    UrlHandle(const UrlHandle&) = delete;
-    UrlHandle& operator=(const UrlHandle&) = delete;
-};
-
-// The service's address with its query, each value form-encoded. The key rides in it, so this
-// address is never shown: the base address is checked before the key is added, and nothing
-// thrown after that names the address.
+// The service's address with its query. The key rides in it, so this address is never shown.
 std::string request_url(const std::string& base, const std::string& language,
                         const std::string& key) {
-    http::check_url(base);
-    const UrlHandle url;
-    if (curl_url_set(url.h, CURLUPART_URL, base.c_str(), 0) != CURLUE_OK)
-        throw std::invalid_argument("not a valid address: " + base);
-    for (const std::string& field : {std::string("client=chromium"), "lang=" + language,
-                                     "key=" + key, std::string("pFilter=0")}) {
-        if (curl_url_set(url.h, CURLUPART_QUERY, field.c_str(),
-                         CURLU_APPENDQUERY | CURLU_URLENCODE) != CURLUE_OK)
-            throw std::runtime_error("recognition: cannot build the request address");
-    }
-    char* text = nullptr;
-    if (curl_url_get(url.h, CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr)
-        throw std::runtime_error("recognition: cannot build the request address");
-    const std::string out = text;
-    curl_free(text);
-    return out;
+    return http::with_query(base,
+                            {"client=chromium", "lang=" + language, "key=" + key, "pFilter=0"});
 }
 
 std::chrono::milliseconds time_limit(const std::optional<double>& seconds) {
