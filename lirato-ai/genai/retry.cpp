@@ -5,7 +5,6 @@
 #include "ltsb/host/wait.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>

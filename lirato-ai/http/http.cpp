@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <curl/curl.h>
-#include <poll.h>
 
 namespace http {
 namespace {

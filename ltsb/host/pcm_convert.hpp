@@ -4,7 +4,6 @@
 #include "ltsb/host/audio_spec.hpp"
 
 #include <cstdint>
-#include <memory>
 #include <span>
 
 struct _SDL_AudioStream;
