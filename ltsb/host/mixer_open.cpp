@@ -13,15 +13,15 @@ namespace {
     throw std::runtime_error(std::string("no audio output: ") + reason);
 }
 
-std::optional<AudioSpec> open_spec() {
+std::optional<AudioLayout> open_spec() {
     int freq = 0;
     Uint16 format = 0;
     int channels = 0;
     if (Mix_QuerySpec(&freq, &format, &channels) == 0) return std::nullopt;
-    return AudioSpec{freq, format, channels};
+    return AudioLayout{freq, format, channels};
 }
 
-constexpr AudioSpec program_defaults{44100, MIX_DEFAULT_FORMAT, 2};
+constexpr AudioLayout program_defaults{44100, MIX_DEFAULT_FORMAT, 2};
 constexpr int default_buffer_frames = 512;
 
 } // namespace
@@ -29,13 +29,13 @@ constexpr int default_buffer_frames = 512;
 MixerOpen::MixerOpen() {
     // Counted by SDL, so the program's own init and ours release independently.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) fail(SDL_GetError());
-    const AudioSpec wanted = open_spec().value_or(program_defaults);
+    const AudioLayout wanted = open_spec().value_or(program_defaults);
     if (Mix_OpenAudio(wanted.freq, wanted.format, wanted.channels, default_buffer_frames) != 0) {
         const std::string reason = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         fail(reason.c_str());
     }
-    spec_ = open_spec().value_or(wanted);
+    layout_ = open_spec().value_or(wanted);
 }
 
 MixerOpen::~MixerOpen() {

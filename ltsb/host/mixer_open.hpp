@@ -3,10 +3,10 @@
 //
 // SDL_mixer counts an open only when its format and channels match the open device; any other
 // open closes the device (stopping every sound of the program) and opens it again. So when the
-// mixer is already open, this opens again with exactly the spec it reports; otherwise it opens
+// mixer is already open, this opens again with exactly the layout it reports; otherwise it opens
 // with the program's own defaults: 44100 Hz, MIX_DEFAULT_FORMAT, stereo, 512-frame buffers.
 
-#include "ltsb/host/audio_spec.hpp"
+#include "ltsb/host/audio_layout.hpp"
 
 namespace ltsb::host {
 
@@ -19,11 +19,11 @@ public:
     MixerOpen(const MixerOpen&) = delete;
     MixerOpen& operator=(const MixerOpen&) = delete;
 
-    // The device's spec as the mixer reports it after the open.
-    const AudioSpec& spec() const { return spec_; }
+    // The device's layout as the mixer reports it after the open.
+    const AudioLayout& layout() const { return layout_; }
 
 private:
-    AudioSpec spec_;
+    AudioLayout layout_;
 };
 
 } // namespace ltsb::host

@@ -8,7 +8,7 @@
 
 namespace ltsb::host {
 
-OutputMix::OutputMix(const AudioSpec& spec) : spec_(spec) {
+OutputMix::OutputMix(const AudioLayout& layout) : layout_(layout) {
     if (Mix_RegisterEffect(MIX_CHANNEL_POST, &OutputMix::mix_callback, nullptr, this) == 0)
         throw std::runtime_error(std::string("mixer effect: ") + Mix_GetError());
 }
@@ -57,7 +57,7 @@ std::chrono::milliseconds OutputMix::time_left() const {
         for (const Playing& p : sounds_)
             bytes = std::max(bytes, p.sound->size() - p.offset);
     }
-    const auto per_second = static_cast<std::size_t>(spec_.freq * spec_.frame_bytes());
+    const auto per_second = static_cast<std::size_t>(layout_.freq * layout_.frame_bytes());
     return std::chrono::milliseconds(per_second == 0 ? 0 : bytes * 1000 / per_second);
 }
 
@@ -121,7 +121,7 @@ void OutputMix::note_quiet() {
 
 // SDL's own saturating mix, at full volume, for whatever format the device takes.
 void OutputMix::add(std::uint8_t* to, const std::uint8_t* from, std::size_t len) const {
-    SDL_MixAudioFormat(to, from, spec_.format, static_cast<Uint32>(len), SDL_MIX_MAXVOLUME);
+    SDL_MixAudioFormat(to, from, layout_.format, static_cast<Uint32>(len), SDL_MIX_MAXVOLUME);
 }
 
 } // namespace ltsb::host

@@ -7,7 +7,7 @@
 // channel-finished and post-mix hooks to the program. The effect runs on SDL's audio thread with
 // the audio lock held; it touches nothing but this object, under this object's mutex.
 
-#include "ltsb/host/audio_spec.hpp"
+#include "ltsb/host/audio_layout.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -21,9 +21,9 @@ namespace ltsb::host {
 
 class OutputMix {
 public:
-    // Registers the effect on the open mixer, whose device takes `spec`.
+    // Registers the effect on the open mixer, whose device takes `layout`.
     // Throws std::runtime_error when the mixer refuses it.
-    explicit OutputMix(const AudioSpec& spec);
+    explicit OutputMix(const AudioLayout& layout);
     // Unregisters the effect; once this returns, the audio thread no longer sees the object.
     ~OutputMix();
     OutputMix(const OutputMix&) = delete;
@@ -59,7 +59,7 @@ private:
     void note_quiet();
     bool heard() const;
 
-    const AudioSpec spec_;
+    const AudioLayout layout_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::deque<Pcm> speech_;

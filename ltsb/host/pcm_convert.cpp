@@ -20,7 +20,7 @@ constexpr std::size_t put_frames = 256;
 
 } // namespace
 
-PcmConverter::PcmConverter(int rate, const AudioSpec& to)
+PcmConverter::PcmConverter(int rate, const AudioLayout& to)
     : stream_(SDL_NewAudioStream(AUDIO_S16SYS, 1, rate, to.format, static_cast<Uint8>(to.channels),
                                  to.freq)) {
     if (stream_ == nullptr) fail();
@@ -55,7 +55,7 @@ void PcmConverter::flush() {
     if (SDL_AudioStreamFlush(stream_) != 0) fail();
 }
 
-Pcm convert_pcm(std::span<const std::int16_t> samples, int rate, const AudioSpec& to) {
+Pcm convert_pcm(std::span<const std::int16_t> samples, int rate, const AudioLayout& to) {
     if (samples.empty()) return {};
     PcmConverter converter(rate, to);
     converter.put(samples);

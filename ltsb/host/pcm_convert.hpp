@@ -1,7 +1,7 @@
 #pragma once
 // Mono 16-bit samples turned into a device's format, rate and channels.
 
-#include "ltsb/host/audio_spec.hpp"
+#include "ltsb/host/audio_layout.hpp"
 
 #include <cstdint>
 #include <span>
@@ -15,7 +15,7 @@ namespace ltsb::host {
 class PcmConverter {
 public:
     // Throws std::runtime_error when SDL cannot make the conversion.
-    PcmConverter(int rate, const AudioSpec& to);
+    PcmConverter(int rate, const AudioLayout& to);
     ~PcmConverter();
     PcmConverter(const PcmConverter&) = delete;
     PcmConverter& operator=(const PcmConverter&) = delete;
@@ -33,6 +33,6 @@ private:
 };
 
 // The whole conversion at once.
-Pcm convert_pcm(std::span<const std::int16_t> samples, int rate, const AudioSpec& to);
+Pcm convert_pcm(std::span<const std::int16_t> samples, int rate, const AudioLayout& to);
 
 } // namespace ltsb::host

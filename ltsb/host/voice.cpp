@@ -22,8 +22,9 @@ using Sound = std::shared_ptr<const Pcm>;
 
 constexpr std::size_t batch_seconds = 3;
 
-Sound make_sound(const ToneShape& shape, const AudioSpec& spec) {
-    return std::make_shared<const Pcm>(convert_pcm(render_tone(shape, spec.freq), spec.freq, spec));
+Sound make_sound(const ToneShape& shape, const AudioLayout& layout) {
+    return std::make_shared<const Pcm>(
+        convert_pcm(render_tone(shape, layout.freq), layout.freq, layout));
 }
 
 // What start() takes and stop() gives back, released in reverse order: the tones, the effect
@@ -31,16 +32,17 @@ Sound make_sound(const ToneShape& shape, const AudioSpec& spec) {
 class Session {
 public:
     explicit Session(const SpeechEngine& engine)
-        : engine_(engine), output_(mixer_.spec()), beep_(make_sound(beep_tone, mixer_.spec())),
-          click_(make_sound(click_tone, mixer_.spec())) {}
+        : engine_(engine), output_(mixer_.layout()), beep_(make_sound(beep_tone, mixer_.layout())),
+          click_(make_sound(click_tone, mixer_.layout())) {}
 
     // Long texts are queued in batches while they are still being made, so that their sound
     // starts at once: synthesis and conversion together take about 2 ms per second of speech.
     // A text shorter than a batch goes as one block.
     void speak(std::string_view text) {
-        const AudioSpec& spec = mixer_.spec();
-        const auto batch = static_cast<std::size_t>(spec.freq * spec.frame_bytes()) * batch_seconds;
-        PcmConverter converter(engine_.sample_rate(), spec);
+        const AudioLayout& layout = mixer_.layout();
+        const auto batch =
+            static_cast<std::size_t>(layout.freq * layout.frame_bytes()) * batch_seconds;
+        PcmConverter converter(engine_.sample_rate(), layout);
         engine_.synthesize(text, [&](std::span<const std::int16_t> piece) {
             converter.put(piece);
             if (converter.available() >= batch) output_.queue_speech(converter.take());

@@ -6,7 +6,7 @@
 
 namespace ltsb::host::voice {
 
-// Opens the mixer (counted open, matching an already open spec) and espeak-ng.
+// Opens the mixer (counted open, matching an already open layout) and espeak-ng.
 // Throws std::runtime_error naming what failed.
 void start();
 // Stops speech and releases what start() took. Safe when not started.

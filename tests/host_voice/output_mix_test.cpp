@@ -16,17 +16,17 @@
 
 namespace {
 
-using ltsb::host::AudioSpec;
+using ltsb::host::AudioLayout;
 using ltsb::host::Pcm;
 using namespace std::chrono_literals;
 
-Pcm sine(double hz, double seconds, const AudioSpec& spec) {
+Pcm sine(double hz, double seconds, const AudioLayout& layout) {
     const int rate = 22050;
     std::vector<std::int16_t> s(static_cast<std::size_t>(seconds * rate));
     for (std::size_t i = 0; i < s.size(); ++i)
         s[i] = static_cast<std::int16_t>(8192 *
                                          std::sin(2 * std::numbers::pi * hz * double(i) / rate));
-    return ltsb::host::convert_pcm(s, rate, spec);
+    return ltsb::host::convert_pcm(s, rate, layout);
 }
 
 // The program's side: its own open of the mixer, and one sound looping on a channel.
@@ -60,20 +60,20 @@ struct Window {
 TEST(OutputMix, QueuedSpeechIsAddedOntoTheProgramsSoundInOrder) {
     voice_test::TempDir dir;
     const voice_test::DiskOutput disk(dir / "out.raw", true);
-    AudioSpec spec;
+    AudioLayout layout;
     {
         ProgramSound program(440);
         ltsb::host::MixerOpen mixer;
-        spec = mixer.spec();
-        ltsb::host::OutputMix mix(spec);
-        Pcm first = sine(660, 0.3, spec), second = sine(990, 0.2, spec);
+        layout = mixer.layout();
+        ltsb::host::OutputMix mix(layout);
+        Pcm first = sine(660, 0.3, layout), second = sine(990, 0.2, layout);
         mix.queue_speech(std::move(first));
         mix.queue_speech(std::move(second));
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (!mix.wait_heard(100ms))
             ASSERT_LT(std::chrono::steady_clock::now(), deadline);
     }
-    const auto r = voice_test::read_recording(dir / "out.raw", spec);
+    const auto r = voice_test::read_recording(dir / "out.raw", layout);
     const auto step = static_cast<std::size_t>(r.rate / 100); // 10 ms
     std::vector<Window> windows;
     for (std::size_t at = 0; at + step <= r.samples.size(); at += step)

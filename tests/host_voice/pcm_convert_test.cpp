@@ -9,10 +9,10 @@
 
 namespace {
 
-using ltsb::host::AudioSpec;
+using ltsb::host::AudioLayout;
 using voice_test::Recording;
 
-const AudioSpec device_specs[] = {
+const AudioLayout device_specs[] = {
     {44100, AUDIO_S16LSB, 2}, {48000, AUDIO_F32LSB, 1}, {22050, AUDIO_S16LSB, 1}};
 
 std::vector<std::int16_t> tone(double hz, double seconds, int rate) {
@@ -26,12 +26,12 @@ std::vector<std::int16_t> tone(double hz, double seconds, int rate) {
 TEST(PcmConvert, KeepsPitchLevelAndLengthInEveryDeviceFormat) {
     const int rate = 22050;
     const auto second = tone(440, 1.0, rate);
-    for (const AudioSpec& spec : device_specs) {
-        SCOPED_TRACE(testing::Message() << spec.freq << " Hz, format " << spec.format << ", "
-                                        << spec.channels << " ch");
-        const auto pcm = ltsb::host::convert_pcm(second, rate, spec);
-        ASSERT_EQ(pcm.size() % static_cast<std::size_t>(spec.frame_bytes()), 0u);
-        const Recording r = voice_test::from_pcm(pcm, spec);
+    for (const AudioLayout& layout : device_specs) {
+        SCOPED_TRACE(testing::Message() << layout.freq << " Hz, format " << layout.format << ", "
+                                        << layout.channels << " ch");
+        const auto pcm = ltsb::host::convert_pcm(second, rate, layout);
+        ASSERT_EQ(pcm.size() % static_cast<std::size_t>(layout.frame_bytes()), 0u);
+        const Recording r = voice_test::from_pcm(pcm, layout);
         EXPECT_NEAR(r.duration(), 1.0, 0.002);
         const std::size_t n = r.samples.size();
         EXPECT_NEAR(voice_test::tone_level(r, 440.0, n / 4, 3 * n / 4), 0.5, 0.02);
@@ -43,9 +43,9 @@ TEST(PcmConvert, KeepsPitchLevelAndLengthInEveryDeviceFormat) {
 TEST(PcmConvert, PiecesTakenAsTheyComeJoinWithoutASeam) {
     const int rate = 22050;
     const auto samples = tone(440, 2.0, rate);
-    for (const AudioSpec& spec : device_specs) {
-        SCOPED_TRACE(testing::Message() << spec.freq << " Hz, " << spec.channels << " ch");
-        ltsb::host::PcmConverter converter(rate, spec);
+    for (const AudioLayout& layout : device_specs) {
+        SCOPED_TRACE(testing::Message() << layout.freq << " Hz, " << layout.channels << " ch");
+        ltsb::host::PcmConverter converter(rate, layout);
         ltsb::host::Pcm pieces;
         for (std::size_t at = 0; at < samples.size(); at += 1103) {
             converter.put(
@@ -56,7 +56,7 @@ TEST(PcmConvert, PiecesTakenAsTheyComeJoinWithoutASeam) {
         converter.flush();
         const auto rest = converter.take();
         pieces.insert(pieces.end(), rest.begin(), rest.end());
-        EXPECT_EQ(pieces, ltsb::host::convert_pcm(samples, rate, spec));
+        EXPECT_EQ(pieces, ltsb::host::convert_pcm(samples, rate, layout));
     }
 }
 

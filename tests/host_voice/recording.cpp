@@ -76,18 +76,18 @@ DiskOutput::~DiskOutput() {
         set_or_unset(name.c_str(), value ? value->c_str() : nullptr);
 }
 
-Recording read_recording(const std::filesystem::path& file, const ltsb::host::AudioSpec& spec) {
-    return from_pcm(read_all(file), spec);
+Recording read_recording(const std::filesystem::path& file, const ltsb::host::AudioLayout& layout) {
+    return from_pcm(read_all(file), layout);
 }
 
-Recording from_pcm(std::span<const std::uint8_t> bytes, const ltsb::host::AudioSpec& spec) {
-    switch (spec.format) {
+Recording from_pcm(std::span<const std::uint8_t> bytes, const ltsb::host::AudioLayout& layout) {
+    switch (layout.format) {
     case AUDIO_S16LSB:
-        return {fold<std::int16_t>(bytes, spec.channels, 32768.0f), spec.freq};
+        return {fold<std::int16_t>(bytes, layout.channels, 32768.0f), layout.freq};
     case AUDIO_F32LSB:
-        return {fold<float>(bytes, spec.channels, 1.0f), spec.freq};
+        return {fold<float>(bytes, layout.channels, 1.0f), layout.freq};
     default:
-        throw std::runtime_error("unexpected format " + std::to_string(spec.format));
+        throw std::runtime_error("unexpected format " + std::to_string(layout.format));
     }
 }
 

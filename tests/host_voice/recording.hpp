@@ -1,7 +1,7 @@
 #pragma once
 // What the SDL `disk` audio driver recorded, and the few measures the voice tests take of it.
 
-#include "ltsb/host/audio_spec.hpp"
+#include "ltsb/host/audio_layout.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,10 +48,10 @@ struct Recording {
     double duration() const { return seconds(samples.size()); }
 };
 
-// Samples in `spec` (signed 16-bit or 32-bit float, little-endian), folded to one channel.
-Recording from_pcm(std::span<const std::uint8_t> bytes, const ltsb::host::AudioSpec& spec);
+// Samples in `layout` (signed 16-bit or 32-bit float, little-endian), folded to one channel.
+Recording from_pcm(std::span<const std::uint8_t> bytes, const ltsb::host::AudioLayout& layout);
 // The same, read from a raw file.
-Recording read_recording(const std::filesystem::path& file, const ltsb::host::AudioSpec& spec);
+Recording read_recording(const std::filesystem::path& file, const ltsb::host::AudioLayout& layout);
 // 16-bit mono samples as a Recording.
 Recording from_samples(std::span<const std::int16_t> samples, int rate);
 

@@ -23,12 +23,12 @@
 namespace {
 
 namespace voice = ltsb::host::voice;
-using ltsb::host::AudioSpec;
+using ltsb::host::AudioLayout;
 using voice_test::Recording;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr AudioSpec program_defaults{44100, AUDIO_S16LSB, 2};
+constexpr AudioLayout program_defaults{44100, AUDIO_S16LSB, 2};
 constexpr double envelope_ms = 20;
 constexpr const char* long_text =
     "Esta é uma frase longa, escrita para durar muitos segundos quando falada pela voz do "
@@ -149,10 +149,10 @@ TEST(Voice, SilenceDropsAQueuedToneAndAToneAloneSoundsAtOnce) {
 }
 
 TEST(Voice, SharesTheMixerTheProgramOpened) {
-    const AudioSpec cases[] = {
+    const AudioLayout cases[] = {
         {44100, MIX_DEFAULT_FORMAT, 2}, {48000, AUDIO_F32SYS, 1}, {22050, AUDIO_S16SYS, 1}};
     const auto reference = reference_envelope("Bem-vindo!");
-    for (const AudioSpec& program : cases) {
+    for (const AudioLayout& program : cases) {
         SCOPED_TRACE(testing::Message() << program.freq << " Hz, format " << program.format << ", "
                                         << program.channels << " ch");
         voice_test::TempDir dir;
@@ -170,7 +170,7 @@ TEST(Voice, SharesTheMixerTheProgramOpened) {
             int freq = 0, channels = 0;
             Uint16 format = 0;
             EXPECT_EQ(Mix_QuerySpec(&freq, &format, &channels), 2);
-            EXPECT_EQ((AudioSpec{freq, format, channels}), program);
+            EXPECT_EQ((AudioLayout{freq, format, channels}), program);
             EXPECT_TRUE(Mix_Playing(channel));
 
             voice::speak("Bem-vindo!");

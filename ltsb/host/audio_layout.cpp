@@ -1,10 +1,10 @@
-#include "ltsb/host/audio_spec.hpp"
+#include "ltsb/host/audio_layout.hpp"
 
 #include <SDL_audio.h>
 
 namespace ltsb::host {
 
-int AudioSpec::frame_bytes() const {
+int AudioLayout::frame_bytes() const {
     return static_cast<int>(SDL_AUDIO_BITSIZE(format)) / 8 * channels;
 }
 

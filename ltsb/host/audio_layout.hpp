@@ -7,14 +7,14 @@
 
 namespace ltsb::host {
 
-struct AudioSpec {
+struct AudioLayout {
     int freq = 0;             // frames per second
     std::uint16_t format = 0; // an SDL audio format (AUDIO_S16SYS, AUDIO_F32SYS...)
     int channels = 0;
 
     // Bytes of one frame (one sample for every channel).
     int frame_bytes() const;
-    bool operator==(const AudioSpec&) const = default;
+    bool operator==(const AudioLayout&) const = default;
 };
 
 // Samples in a device's format, interleaved, ready to be mixed.
