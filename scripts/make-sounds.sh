@@ -36,8 +36,8 @@ cue() {
     local name=$1 voice=$2 len=$3
     shift 3
     local parts=() i=0
-    for spec in "$@"; do
-        note "$tmp/n$i.wav" "${spec%%:*}" "${spec##*:}" "$len" "$voice"
+    for pitch in "$@"; do
+        note "$tmp/n$i.wav" "${pitch%%:*}" "${pitch##*:}" "$len" "$voice"
         parts+=("$tmp/n$i.wav")
         i=$((i + 1))
     done
