@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace genai {
 
@@ -10,12 +11,21 @@ namespace genai {
 // what(): "<HTTP status> <STATUS>: <the service's message>", never the key.
 class ServiceError : public std::runtime_error {
 public:
-    ServiceError(long status, const std::string& message)
-        : std::runtime_error(message), status_(status) {}
+    // `status_name` is the service's own name for the failure ("NOT_FOUND",
+    // "PERMISSION_DENIED"), empty when the reply gave none.
+    ServiceError(long status, const std::string& message, std::string status_name = {})
+        : std::runtime_error(message), status_(status), status_name_(std::move(status_name)) {}
     long status() const { return status_; }
+    const std::string& status_name() const { return status_name_; }
 
 private:
     long status_;
+    std::string status_name_;
+};
+
+// The request would exceed the size the service accepts; refused before it is built.
+struct RequestTooLargeError : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 // The service stayed unavailable for the whole time budget.

@@ -56,9 +56,13 @@ nlohmann::json read_reply(long status, std::string_view reason, const std::strin
     nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
     const bool success = status >= 200 && status < 300;
     if (success && reply.is_object()) return reply;
-    if (!success && is_google_error(reply))
-        throw ServiceError(status,
-                           masked(google_error_message(status, reason, reply["error"]), api_key));
+    if (!success && is_google_error(reply)) {
+        const nlohmann::json& error = reply["error"];
+        const auto name = error.find("status");
+        throw ServiceError(status, masked(google_error_message(status, reason, error), api_key),
+                           name != error.end() && name->is_string() ? name->get<std::string>()
+                                                                    : std::string());
+    }
     const std::string what = reply.is_discarded() ? "the reply is not JSON" : "unexpected reply";
     const std::string shown =
         body.empty() ? what + " (empty)" : what + ": " + excerpt(masked(body, api_key));
