@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         BareCurl warm_up(server.base_url() + path, "bench-key");
         warm_up.post();
     }
-    const genai::GenerativeModel model("gemini-1.5-flash");
+    const genai::GenerativeModel model("gemini-flash-latest");
     BareCurl bare(server.base_url() + path, "bench-key");
 
     std::string answer;

@@ -7,7 +7,7 @@ namespace settings {
 
 // GOOGLE_API_KEY, else GEMINI_API_KEY; trailing CR/LF trimmed; "" when unset or empty.
 std::string gemini_api_key();
-// GEMINI_MODEL, else "gemini-1.5-flash".
+// GEMINI_MODEL, else "gemini-flash-latest" (the service's name for its current Flash model).
 std::string gemini_model();
 // GOOGLE_GEMINI_BASE_URL, else "https://generativelanguage.googleapis.com" (no trailing '/').
 std::string gemini_base_url();

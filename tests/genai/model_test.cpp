@@ -31,33 +31,35 @@ protected:
 };
 
 TEST_F(Model, NamesWithoutASlashAreModels) {
-    EXPECT_EQ(genai::GenerativeModel("gemini-1.5-flash").model_name(), "models/gemini-1.5-flash");
+    EXPECT_EQ(genai::GenerativeModel("gemini-flash-latest").model_name(),
+              "models/gemini-flash-latest");
     EXPECT_EQ(genai::GenerativeModel("tunedModels/meu").model_name(), "tunedModels/meu");
 }
 
 TEST_F(Model, EmptyContentsAreRefusedBeforeAnythingElse) {
-    const genai::GenerativeModel model("gemini-1.5-flash");
+    const genai::GenerativeModel model("gemini-flash-latest");
     for (const std::string& configured : {key, std::string()}) {
         SCOPED_TRACE(configured.empty() ? "without a key" : "with a key");
         genai::configure(configured);
         try {
             model.generate_content(std::string());
             ADD_FAILURE() << "empty text accepted";
-        } catch (const std::runtime_error& e) {
+        } catch (const genai::EmptyContentsError& e) {
             EXPECT_STREQ(e.what(), "contents must not be empty");
         }
-        EXPECT_THROW(model.generate_content(std::vector<genai::ContentItem>{}), std::runtime_error);
+        EXPECT_THROW(model.generate_content(std::vector<genai::ContentItem>{}),
+                     genai::EmptyContentsError);
     }
     EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(Model, WithoutAKeyNothingIsSent) {
     genai::configure("");
-    const genai::GenerativeModel model("gemini-1.5-flash");
+    const genai::GenerativeModel model("gemini-flash-latest");
     try {
         model.generate_content("Olá");
         FAIL() << "no error";
-    } catch (const std::runtime_error& e) {
+    } catch (const genai::NoApiKeyError& e) {
         EXPECT_THAT(e.what(), HasSubstr("API_KEY"));
     }
     EXPECT_TRUE(server.requests().empty());
@@ -65,7 +67,7 @@ TEST_F(Model, WithoutAKeyNothingIsSent) {
 
 TEST_F(Model, EachRequestIsOneUserTurnWithTheKeyInItsHeaderOnOneConnection) {
     server.script(path, {standin::gemini::text("Oi!"), standin::gemini::text("Tchau!")});
-    const genai::GenerativeModel model("gemini-1.5-flash");
+    const genai::GenerativeModel model("gemini-flash-latest");
     EXPECT_EQ(model.generate_content("   ").text(), "Oi!");
     EXPECT_EQ(model.generate_content("Olá").text(), "Tchau!");
 
@@ -83,7 +85,7 @@ TEST_F(Model, EachRequestIsOneUserTurnWithTheKeyInItsHeaderOnOneConnection) {
 TEST_F(Model, FailuresNameTheStatusAndNeverTheKey) {
     server.script(path,
                   {standin::gemini::error(400, "INVALID_ARGUMENT", "API key not valid: " + key)});
-    const genai::GenerativeModel model("gemini-1.5-flash");
+    const genai::GenerativeModel model("gemini-flash-latest");
     try {
         model.generate_content("Olá");
         FAIL() << "no error";
@@ -100,8 +102,9 @@ TEST_F(Model, UnavailableIsRetriedThroughTheStandIn) {
                                     [&](genai::retry::Seconds s) { now += s.count(); },
                                     [](double cap) { return cap; }};
     http::Client client;
-    const auto reply = genai::generate(client, {server.base_url(), "models/gemini-1.5-flash", key},
-                                       {std::string("Olá")}, instant);
+    const auto reply =
+        genai::generate(client, {server.base_url(), "models/gemini-flash-latest", key},
+                        {std::string("Olá")}, instant);
     EXPECT_EQ(genai::GenerateContentResponse(reply).text(), "enfim");
     EXPECT_EQ(server.requests(path).size(), 3u);
     EXPECT_DOUBLE_EQ(now, 1.0 + 1.3);

@@ -31,7 +31,7 @@ Reply ok(const ordered_json& body) {
 Reply with_candidates(ordered_json candidates) {
     return ok({{"candidates", std::move(candidates)},
                {"usageMetadata", usage()},
-               {"modelVersion", "gemini-1.5-flash-002"}});
+               {"modelVersion", "gemini-flash-latest"}});
 }
 
 } // namespace
@@ -87,6 +87,20 @@ Reply error(int code, std::string_view status, std::string_view message) {
     const ordered_json body = {
         {"error", {{"code", code}, {"message", message}, {"status", status}}}};
     return Reply{code, body.dump()};
+}
+
+Reply key_not_valid() {
+    const ordered_json body = {
+        {"error",
+         {{"code", 400},
+          {"message", "API key not valid. Please pass a valid API key."},
+          {"status", "INVALID_ARGUMENT"},
+          {"details", ordered_json::array(
+                          {{{"@type", "type.googleapis.com/google.rpc.ErrorInfo"},
+                            {"reason", "API_KEY_INVALID"},
+                            {"domain", "googleapis.com"},
+                            {"metadata", {{"service", "generativelanguage.googleapis.com"}}}}})}}}};
+    return Reply{400, body.dump()};
 }
 
 Reply unavailable() {

@@ -10,8 +10,8 @@
 
 namespace standin::gemini {
 
-// "/v1beta/models/gemini-1.5-flash:generateContent" for "gemini-1.5-flash".
-std::string path(std::string_view model = "gemini-1.5-flash");
+// "/v1beta/models/gemini-flash-latest:generateContent" for "gemini-flash-latest".
+std::string path(std::string_view model = "gemini-flash-latest");
 
 // One candidate holding one text part.
 Reply text(std::string_view answer);
@@ -29,10 +29,13 @@ Reply empty_parts(std::string_view finish_reason = "SAFETY");
 Reply non_text_part();
 // A Google-style error: {"error":{"code":..,"message":..,"status":..}} with that HTTP status.
 Reply error(int code, std::string_view status, std::string_view message);
+// 400 INVALID_ARGUMENT for a key the service does not know, with its ErrorInfo reason
+// "API_KEY_INVALID".
+Reply key_not_valid();
 // 503 UNAVAILABLE "The model is overloaded. Please try again later."
 Reply unavailable();
 // 404 NOT_FOUND for a retired or unknown model.
-Reply not_found(std::string_view model = "gemini-1.5-flash");
+Reply not_found(std::string_view model = "gemini-flash-latest");
 // A 200 reply whose body is not JSON, and one whose JSON is cut short.
 Reply malformed();
 Reply truncated();
