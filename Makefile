@@ -10,8 +10,11 @@ build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-run: build
-	cd data && ../build/bin/lirato-ai
+# Quiet: only the program is built, and nothing is printed unless a first build starts or the
+# build fails (scripts/build-program.sh).
+run: deps
+	@bash scripts/build-program.sh $(JOBS)
+	@cd data && ../build/bin/lirato-ai
 
 test: build
 	ctest --preset default -j $(JOBS)
