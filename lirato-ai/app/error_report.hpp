@@ -1,5 +1,7 @@
 #pragma once
-// The error report: one line on standard error naming the error that ended the program.
+// What the user is told when the program ends on an error: one short Portuguese sentence per
+// kind of failure, spoken on the error road and written, with the detail, on standard error.
+// The one place that maps failures to words.
 
 #include <exception>
 #include <ostream>
@@ -9,18 +11,63 @@
 
 namespace lirato {
 
-// The error's kind as a developer writes it ("std::runtime_error", "ltsb::AttributeError").
-std::string error_kind(const std::exception& error);
+// What failed, told apart by the error's type (never by its message).
+enum class Failure {
+    NoModelKey,
+    NoRecognitionKey,
+    AddressRefused,
+    Unreachable,
+    ServiceTimeout,
+    KeyRefused,
+    ModelUnknown,
+    QuotaSpent,
+    Overloaded,
+    RequestRefused,
+    ServiceFailed,
+    UnreadableReply,
+    NoText,
+    ImageMissing,
+    ImageForbidden,
+    ImageNotAFile,
+    ImageNotAnImage,
+    ImageDamaged,
+    ImageTooLarge,
+    ImageUnreadable,
+    NoMicrophone,
+    RecognitionFailed,
+    NothingToSay,
+    SpeechFailed,
+    NoSoundOutput,
+    SoundFileMissing,
+    SoundFailed,
+    HistoryNotWritable,
+    EndOfInput,
+    OutOfMemory,
+    Unexpected,
+};
 
-// "lirato-ai: <kind>: <message>" (or "lirato-ai: <kind>" when the message is empty), on one
-// line: line breaks in the message become spaces, and every non-empty secret found in it is
-// masked, so an access key never reaches the report.
-std::string error_line(std::string_view kind, std::string_view message,
+// The kind of `error`.
+Failure failure_of(const std::exception& error);
+
+// The sentence for a kind: short, Portuguese, ending with a full stop.
+std::string_view sentence(Failure failure);
+
+// "lirato-ai: <sentence> Detalhe: <detail>" (or without " Detalhe: ..." when the detail is
+// empty), on one line: line breaks become spaces, and every secret is masked in the detail
+// wherever it stands as a whole token of key characters (letters, digits, '-', '_'), never
+// inside a longer word.
+std::string error_line(std::string_view sentence, std::string_view detail,
                        const std::vector<std::string>& secrets);
 
-// Writes the line for `error` and a line feed to `err`, masking the program's access keys.
+// Writes the line for `error` (its sentence, its message as the detail) and a line feed to
+// `err`, masking the program's access keys.
 void report_error(std::ostream& err, const std::exception& error);
-// The same for an error that is no std::exception (the keyboard interrupt, or an unknown one).
-void report_error(std::ostream& err, std::string_view kind);
+
+// The line for Ctrl+C. On a terminal the cursor may stand after an echoed "^C" or a line half
+// typed, so a line feed comes first there.
+void report_interrupt(std::ostream& err, bool on_terminal);
+
+// The same for an error that is no std::exception.
+void report_unknown(std::ostream& err);
 
 } // namespace lirato

@@ -18,7 +18,7 @@ int open_flags(HistoryMode mode) {
 }
 
 [[noreturn]] void fail(int error, const std::string& what) {
-    throw std::system_error(error, std::generic_category(), what);
+    throw HistoryError(error, std::generic_category(), what);
 }
 
 std::size_t sequence_length(unsigned char lead) {

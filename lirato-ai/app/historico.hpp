@@ -3,8 +3,14 @@
 // to, closed. Written, never read.
 
 #include <string_view>
+#include <system_error>
 
 namespace lirato {
+
+// The history file could not be opened, written or closed; code() holds the system's reason.
+struct HistoryError : std::system_error {
+    using std::system_error::system_error;
+};
 
 enum class HistoryMode {
     UpdateAppend, // read and write access, every write at the end
@@ -13,16 +19,16 @@ enum class HistoryMode {
 
 class HistoryFile {
 public:
-    // Opens the file, creating it when missing. Throws std::system_error naming the file.
+    // Opens the file, creating it when missing. Throws HistoryError naming the file.
     explicit HistoryFile(HistoryMode mode);
     // Closes the file if still open (errors are not reported from here: call close()).
     ~HistoryFile();
     HistoryFile(const HistoryFile&) = delete;
     HistoryFile& operator=(const HistoryFile&) = delete;
 
-    // Appends the text and a line feed as one write. Throws std::system_error.
+    // Appends the text and a line feed as one write. Throws HistoryError.
     void write_line(std::string_view text);
-    // Closes the file. Throws std::system_error when closing fails.
+    // Closes the file. Throws HistoryError when closing fails.
     void close();
 
 private:

@@ -20,19 +20,20 @@ void load() {
 
 } // namespace
 
-int run_lirato(std::ostream& err) noexcept {
+int run_lirato(std::ostream& err, bool err_on_terminal) noexcept {
     try {
         ltsb::interrupt::install();
         load();
         start_program();
+        return 0;
     } catch (const ExitRequest&) {
         return 0;
-    } catch (const ltsb::KeyboardInterrupt& interrupt) {
-        report_error(err, interrupt.what());
+    } catch (const ltsb::KeyboardInterrupt&) {
+        report_interrupt(err, err_on_terminal);
     } catch (const std::exception& error) {
         report_error(err, error);
     } catch (...) {
-        report_error(err, "unknown error");
+        report_unknown(err);
     }
     return 1;
 }

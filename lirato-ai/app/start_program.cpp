@@ -3,8 +3,10 @@
 #include "app/conversar.hpp"
 #include "app/cria_menu.hpp"
 #include "app/descrever_imagem.hpp"
+#include "app/error_report.hpp"
 #include "app/fechar.hpp"
 #include "app/voice_chat.hpp"
+#include "genai/errors.hpp"
 #include "genai/genai.hpp"
 #include "ltsb/ltsb.hpp"
 #include "mixer/mixer.hpp"
@@ -53,7 +55,7 @@ void dispatch(int opcao, const genai::GenerativeModel& model) {
     }
 }
 
-void goodbye_after_error() {
+void goodbye_and_stop() {
     ltsb::sintWriteln("Até a próxima!");
     ltsb::sintFim();
 }
@@ -67,10 +69,15 @@ void start_program() {
     const std::vector<std::string> opcoes{"conversar", "descrever imagem", "ativar modo voz"};
     try {
         main_loop(model, opcoes);
-    } catch (const std::exception&) {
+    } catch (const genai::EmptyContentsError&) {
+        // An empty typed line is how the user leaves the chat: the goodbye, and no failure.
+        goodbye_and_stop();
+    } catch (const std::exception& error) {
         // The error road. The exit request and the keyboard interrupt are no std::exception,
-        // so they pass by without a goodbye. The error goes on to the entry point's report.
-        goodbye_after_error();
+        // so they pass by without a goodbye. The user hears what failed before the goodbye;
+        // the error goes on to the entry point's report.
+        ltsb::sintWriteln(std::string(sentence(failure_of(error))));
+        goodbye_and_stop();
         throw;
     }
 }

@@ -1,10 +1,9 @@
 #include "genai/genai.hpp"
 
+#include "genai/errors.hpp"
 #include "genai/generate.hpp"
 #include "http/http.hpp"
 #include "settings/settings.hpp"
-
-#include <stdexcept>
 
 namespace genai {
 namespace {
@@ -18,7 +17,7 @@ std::string& configured_key() {
 void refuse_empty(bool empty) {
     // Checked before anything else, as the original client does, so that an empty line fails
     // the same way with or without a key.
-    if (empty) throw std::runtime_error("contents must not be empty");
+    if (empty) throw EmptyContentsError("contents must not be empty");
 }
 
 Part to_part(const ContentItem& item) {

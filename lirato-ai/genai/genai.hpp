@@ -24,8 +24,9 @@ using ContentItem = std::variant<std::string, PIL::Image>;
 class GenerateContentResponse {
 public:
     explicit GenerateContentResponse(nlohmann::json reply) : reply_(std::move(reply)) {}
-    // The text parts of the one candidate, joined by "\n"; throws std::runtime_error
-    // (blocked prompt, no or several candidates, no parts, a part that is not text).
+    // The text parts of the one candidate, joined by "\n". Throws NoTextError when the reply
+    // holds none to give (blocked prompt, no or several candidates, no parts, a part that is not
+    // text), ReplyError when it is not shaped as a reply.
     std::string text() const;
 
 private:
@@ -40,9 +41,9 @@ public:
     const std::string& model_name() const { return model_name_; }
 
     // One request whose only content is one user turn with these parts, in order. Blocks until
-    // the whole answer has come (retrying 503 within 600 s). Throws std::runtime_error
-    // ("contents must not be empty" before anything else; no key configured; ServiceError,
-    // RetryError, http::ConnectionError), or ltsb::KeyboardInterrupt on Ctrl+C.
+    // the whole answer has come (retrying 503 within 600 s). Throws EmptyContentsError before
+    // anything else, NoApiKeyError, ServiceError, RetryError, http::ConnectionError (errors.hpp),
+    // or ltsb::KeyboardInterrupt on Ctrl+C.
     GenerateContentResponse generate_content(const std::string& text) const;
     GenerateContentResponse generate_content(const std::vector<ContentItem>& items) const;
 

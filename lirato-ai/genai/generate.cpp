@@ -1,9 +1,8 @@
 #include "genai/generate.hpp"
 
+#include "genai/errors.hpp"
 #include "genai/reply.hpp"
 #include "http/http.hpp"
-
-#include <stdexcept>
 
 namespace genai {
 
@@ -11,8 +10,8 @@ nlohmann::json generate(http::Client& client, const Target& target, const std::v
                         const retry::Env& env) {
     std::string body = request_body(parts);
     if (target.api_key.empty())
-        throw std::runtime_error("No API_KEY found: set the GOOGLE_API_KEY (or GEMINI_API_KEY) "
-                                 "environment variable to the key of the Gemini API.");
+        throw NoApiKeyError("No API_KEY found: set the GOOGLE_API_KEY (or GEMINI_API_KEY) "
+                            "environment variable to the key of the Gemini API.");
     http::Request request{request_url(target.base_url, target.model_name),
                           request_headers(target.api_key),
                           std::move(body),

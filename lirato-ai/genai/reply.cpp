@@ -1,6 +1,7 @@
 #include "genai/reply.hpp"
 
 #include "genai/errors.hpp"
+#include "settings/mask.hpp"
 
 namespace genai {
 namespace {
@@ -22,10 +23,7 @@ std::string excerpt(std::string_view body) {
 }
 
 std::string masked(std::string text, std::string_view api_key) {
-    if (api_key.empty()) return text;
-    for (auto at = text.find(api_key); at != std::string::npos; at = text.find(api_key, at))
-        text.replace(at, api_key.size(), "[key]");
-    return text;
+    return settings::mask_key(std::move(text), api_key, "[key]");
 }
 
 std::string status_line(long status, std::string_view reason) {
@@ -45,6 +43,24 @@ std::string google_error_message(long status, std::string_view reason,
     return as_text(code) + " " + as_text(name) + ": " + as_text(message);
 }
 
+// The value of `name` when it is text, else "".
+std::string text_of(const nlohmann::json& object, const char* name) {
+    const auto it = object.find(name);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The first "reason" among the error's details (google.rpc.ErrorInfo), or "".
+std::string detail_reason(const nlohmann::json& error) {
+    const auto details = error.find("details");
+    if (details == error.end() || !details->is_array()) return {};
+    for (const auto& detail : *details) {
+        if (!detail.is_object()) continue;
+        std::string reason = text_of(detail, "reason");
+        if (!reason.empty()) return reason;
+    }
+    return {};
+}
+
 bool is_google_error(const nlohmann::json& reply) {
     return reply.is_object() && reply.contains("error") && reply["error"].is_object();
 }
@@ -58,10 +74,8 @@ nlohmann::json read_reply(long status, std::string_view reason, const std::strin
     if (success && reply.is_object()) return reply;
     if (!success && is_google_error(reply)) {
         const nlohmann::json& error = reply["error"];
-        const auto name = error.find("status");
         throw ServiceError(status, masked(google_error_message(status, reason, error), api_key),
-                           name != error.end() && name->is_string() ? name->get<std::string>()
-                                                                    : std::string());
+                           text_of(error, "status"), detail_reason(error));
     }
     const std::string what = reply.is_discarded() ? "the reply is not JSON" : "unexpected reply";
     const std::string shown =

@@ -1,12 +1,12 @@
 // The answer's text, read strictly: one candidate, text parts joined by line feeds, and a clear
 // error for each way a reply can hold no text to speak.
 
+#include "genai/errors.hpp"
 #include "genai/genai.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <stdexcept>
 #include <string_view>
 
 namespace genai {
@@ -34,7 +34,7 @@ constexpr std::array<std::string_view, 4> outcomes = {
     "OUTCOME_UNSPECIFIED", "OUTCOME_OK", "OUTCOME_FAILED", "OUTCOME_DEADLINE_EXCEEDED"};
 
 [[noreturn]] void unexpected(const std::string& what) {
-    throw std::runtime_error("unexpected reply from the service: " + what);
+    throw ReplyError("unexpected reply from the service: " + what);
 }
 
 // Enums come as names; numbers are accepted too (the service sends them on request).
@@ -185,7 +185,7 @@ void add_part(const json& part, std::vector<std::string>& texts) {
     } else if (part.contains("codeExecutionResult")) {
         add_code_result(member(part, "codeExecutionResult"), texts);
     } else {
-        throw std::runtime_error("Could not convert `part." + data_kind(part) + "` to text.");
+        throw NoTextError("Could not convert `part." + data_kind(part) + "` to text.");
     }
 }
 
@@ -203,14 +203,14 @@ std::string joined(const std::vector<std::string>& texts) {
 std::string GenerateContentResponse::text() const {
     if (!reply_.is_object()) unexpected("not a JSON object");
     const nlohmann::json& candidates = array_member(reply_, "candidates");
-    if (candidates.empty()) throw std::runtime_error(no_candidate_message(reply_));
+    if (candidates.empty()) throw NoTextError(no_candidate_message(reply_));
     if (candidates.size() > 1)
-        throw std::runtime_error(
+        throw NoTextError(
             "Invalid operation: The `response.parts` quick accessor retrieves the parts for a "
             "single candidate. This response contains multiple candidates, please use "
             "`result.candidates[index].text`.");
     const nlohmann::json& parts = parts_of(candidates[0]);
-    if (parts.empty()) throw std::runtime_error(no_parts_message(candidates[0]));
+    if (parts.empty()) throw NoTextError(no_parts_message(candidates[0]));
     std::vector<std::string> texts;
     for (const nlohmann::json& part : parts)
         add_part(part, texts);

@@ -45,7 +45,7 @@ std::string fetch_piece(http::Client& client, const std::string& url, const std:
 }
 
 std::string required(std::string text) {
-    if (text.empty()) throw std::invalid_argument("No text to speak");
+    if (text.empty()) throw NothingToSayError("No text to speak");
     return text;
 }
 
@@ -57,7 +57,7 @@ gTTS::gTTS(std::string text, std::string_view lang)
 
 void gTTS::write_to_fp(std::ostream& fp) const {
     const std::vector<std::string> pieces = tokenize(text_);
-    if (pieces.empty()) throw std::invalid_argument("No text to send to TTS API");
+    if (pieces.empty()) throw NothingToSayError("No text to send to TTS API");
     const std::string url = settings::tts_url();
     http::Client client;
     for (const auto& piece : pieces) {

@@ -15,15 +15,20 @@ struct gTTSError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Nothing of the text is left to be spoken (it is empty, or punctuation and blanks only).
+struct NothingToSayError : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
 class gTTS {
 public:
-    // Checks the arguments only; sends nothing. Throws std::invalid_argument: "No text to
-    // speak" for an empty text, "Language not supported: <lang>".
+    // Checks the arguments only; sends nothing. Throws NothingToSayError("No text to speak")
+    // for an empty text, std::invalid_argument("Language not supported: <lang>").
     gTTS(std::string text, std::string_view lang);
 
     // Fetches the speech of the whole text, one request per piece in text order over one
     // connection, and writes each piece's MP3 bytes to `fp` as it comes. Blocks with no time
-    // limit; Ctrl+C raises ltsb::KeyboardInterrupt. Throws std::invalid_argument("No text to
+    // limit; Ctrl+C raises ltsb::KeyboardInterrupt. Throws NothingToSayError("No text to
     // send to TTS API") before any request when nothing is left to say, gTTSError when a
     // piece fails (the pieces before it stay written).
     void write_to_fp(std::ostream& fp) const;

@@ -80,11 +80,11 @@ void parse_checked(const UrlHandle& u, std::string_view url) {
     // The query may carry a key: it never goes into a message.
     const std::string shown = text.substr(0, text.find('?'));
     if (curl_url_set(u.h, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
-        throw std::invalid_argument("not a valid address: " + shown);
+        throw AddressError("not a valid address: " + shown);
     const std::string scheme = url_part(u.h, CURLUPART_SCHEME);
     if (scheme == "https") return;
     if (scheme == "http" && is_loopback(url_part(u.h, CURLUPART_HOST))) return;
-    throw std::invalid_argument("refusing an address that is not https: " + shown);
+    throw AddressError("refusing an address that is not https: " + shown);
 }
 
 } // namespace

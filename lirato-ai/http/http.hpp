@@ -24,6 +24,11 @@ struct Response {
     std::string body;
 };
 
+// An address the program refuses to use: not https (nor http to a loopback host), or no address.
+struct AddressError : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
 // The connection could not be made or broke (no HTTP status came back).
 struct ConnectionError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -34,7 +39,7 @@ struct TimeoutError : ConnectionError {
 };
 
 // Refuses an address that is not https://, unless it is http:// to a loopback host
-// (127.0.0.0/8, localhost, [::1]). Throws std::invalid_argument naming the address.
+// (127.0.0.0/8, localhost, [::1]). Throws AddressError naming the address (never its query).
 void check_url(std::string_view url);
 
 // `base`, refused as check_url refuses it, with each "name=value" of `fields` added to its query,

@@ -40,6 +40,8 @@ void raise_if_failed(LiratoImageStatus status, const Collected& message) {
         throw DecompressionBombError(message.bytes);
     case LIRATO_IMAGE_NO_MEMORY:
         throw std::bad_alloc();
+    case LIRATO_IMAGE_DAMAGED:
+        throw DamagedImageError(message.bytes);
     case LIRATO_IMAGE_FAILED:
         break;
     }
@@ -63,7 +65,7 @@ struct Image::Impl {
 
 Image Image::open(const std::string& path) {
     // Checked here, before libvips is loaded: a mistyped path costs no library, and the file's
-    // own errors keep their kind (std::system_error).
+    // own errors keep their kind (FileOpenError).
     const detail::RegularFile file = detail::RegularFile::open(path);
     auto impl = std::make_shared<Impl>(detail::image_module());
     Collected error;

@@ -5,16 +5,30 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace PIL {
 
-// The content is no image that a trusted loader recognises.
+// The path could not be opened for reading (missing, no read right, a name the file system
+// refuses); code() holds the system's reason.
+struct FileOpenError : std::system_error {
+    using std::system_error::system_error;
+};
+// The path names a folder, a FIFO or a device, not a file.
+struct NotAFileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// The content is no image that a trusted loader recognises (an empty file among them).
 struct UnidentifiedImageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 // More than 178,956,970 pixels.
 struct DecompressionBombError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// The header was read but the pixels cannot be decoded (a damaged or cut-off file).
+struct DamagedImageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
@@ -27,9 +41,10 @@ struct Encoded {
 class Image {
 public:
     // Opens the path exactly as given (no trimming, quotes kept). Reads the header only; the
-    // format comes from the content, never the name. Throws std::runtime_error at once for
-    // anything but a readable, regular, non-empty file (never waits on a FIFO or a device),
-    // UnidentifiedImageError, or DecompressionBombError (before any decoding).
+    // format comes from the content, never the name. Throws at once FileOpenError or
+    // NotAFileError for anything but a readable, regular file (never waits on a FIFO or a
+    // device), UnidentifiedImageError (an empty file too), or DecompressionBombError (before any
+    // decoding).
     static Image open(const std::string& path);
 
     int width() const;
@@ -37,7 +52,7 @@ public:
 
     // Decodes the first frame or page, full size, and encodes it for the request: PNG when read
     // from a PNG file, with an alpha channel or from a palette format (GIF); otherwise JPEG,
-    // quality 75, 8-bit. Metadata is stripped. Throws std::runtime_error when the pixels cannot
+    // quality 75, 8-bit. Metadata is stripped. Throws DamagedImageError when the pixels cannot
     // be decoded (a damaged or cut-off file).
     Encoded encode() const;
 

@@ -24,6 +24,7 @@ enum LiratoImageStatus : int {
     LIRATO_IMAGE_UNIDENTIFIED = 2, // PIL::UnidentifiedImageError
     LIRATO_IMAGE_BOMB = 3,         // PIL::DecompressionBombError
     LIRATO_IMAGE_NO_MEMORY = 4,    // std::bad_alloc (no message)
+    LIRATO_IMAGE_DAMAGED = 5,      // PIL::DamagedImageError
 };
 
 // An open image, owned by the module until given back to `release`.
@@ -54,5 +55,5 @@ const LiratoImageApi* lirato_image_vips_api(void);
 
 // Raised whenever the table or the meaning of a call changes, so that a module left over from
 // another build is refused rather than called.
-inline constexpr std::uint32_t lirato_image_api_version = 1;
+inline constexpr std::uint32_t lirato_image_api_version = 2;
 inline constexpr const char* lirato_image_entry_point = "lirato_image_vips_api";

@@ -9,8 +9,8 @@ namespace PIL::detail {
 class RegularFile {
 public:
     // Opens `path` exactly as given, without ever blocking (a FIFO or a device is refused, not
-    // read). Throws std::system_error (cannot open) or std::runtime_error (a folder, a FIFO, a
-    // device, an empty file, a name holding a NUL byte), naming the path.
+    // read). Throws FileOpenError (cannot open; a name holding a NUL byte), NotAFileError (a
+    // folder, a FIFO, a device) or UnidentifiedImageError (an empty file), naming the path.
     static RegularFile open(const std::string& path);
 
     ~RegularFile();

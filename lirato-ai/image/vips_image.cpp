@@ -79,8 +79,8 @@ Encoded VipsImage::encode() const {
     try {
         return encode_for_request(image);
     } catch (const vips::VError& e) {
-        throw std::runtime_error("imagem " + quoted(path_) +
-                                 ": não foi possível decodificar: " + one_line(e));
+        throw DamagedImageError("imagem " + quoted(path_) +
+                                ": não foi possível decodificar: " + one_line(e));
     }
 }
 

@@ -29,6 +29,9 @@ template <typename Work> LiratoImageStatus guarded(LiratoImageSink error, Work&&
     } catch (const PIL::DecompressionBombError& e) {
         put(error, e.what());
         return LIRATO_IMAGE_BOMB;
+    } catch (const PIL::DamagedImageError& e) {
+        put(error, e.what());
+        return LIRATO_IMAGE_DAMAGED;
     } catch (const std::bad_alloc&) {
         return LIRATO_IMAGE_NO_MEMORY;
     } catch (const std::exception& e) {

@@ -39,12 +39,12 @@ void init() {
     if (is_open()) return;
     snd_lib_error_set_handler(quiet_alsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        throw error(std::string("cannot start audio: ") + SDL_GetError());
+        throw DeviceError(std::string("cannot start audio: ") + SDL_GetError());
     // MP3 is the only format the program plays; without its decoder every sound would fail later.
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
-        throw error(std::string("no MP3 decoder: ") + Mix_GetError());
+        throw DeviceError(std::string("no MP3 decoder: ") + Mix_GetError());
     if (Mix_OpenAudio(FREQUENCY, FORMAT, CHANNELS, BUFFER_FRAMES) != 0)
-        throw error(std::string("cannot open the audio device: ") + Mix_GetError());
+        throw DeviceError(std::string("cannot open the audio device: ") + Mix_GetError());
 }
 
 Sound::Sound(const std::string& file) {
@@ -52,9 +52,9 @@ Sound::Sound(const std::string& file) {
     // Opened apart from the decoding so that a missing file is reported as such, not as a
     // decoder's complaint about a null stream.
     SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb");
-    if (source == nullptr) throw error("cannot open " + file + ": " + SDL_GetError());
+    if (source == nullptr) throw SoundFileError("cannot open " + file + ": " + SDL_GetError());
     Mix_Chunk* chunk = Mix_LoadWAV_RW(source, 1); // closes `source` whatever happens
-    if (chunk == nullptr) throw error("cannot load " + file + ": " + Mix_GetError());
+    if (chunk == nullptr) throw SoundFileError("cannot load " + file + ": " + Mix_GetError());
     chunk_ = std::make_shared<const Chunk>(chunk);
 }
 

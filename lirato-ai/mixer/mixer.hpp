@@ -7,21 +7,30 @@
 
 namespace mixer {
 
-// The mixer could not start, or a sound could not be loaded; the message carries SDL's reason.
+// The mixer could not start, load or play; the message carries SDL's reason.
 struct error : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+// The audio output could not be opened.
+struct DeviceError : error {
+    using error::error;
+};
+// A sound file is missing or cannot be decoded.
+struct SoundFileError : error {
+    using error::error;
 };
 
 // Starts the mixer with its defaults: 44100 Hz, 16-bit, stereo, 512-frame buffer, on the audio
 // driver SDL picks (or SDL_AUDIODRIVER names); there is no fallback to a silent driver. Does
-// nothing when the mixer is open already. Throws mixer::error when it cannot start.
+// nothing when the mixer is open already. Throws DeviceError when it cannot start.
 void init();
 
 // A sound loaded and decoded whole from a file (looked up in the working directory when the name
 // is bare). Copies share the samples.
 class Sound {
 public:
-    // Throws mixer::error when the mixer is not running or the file is missing or unreadable.
+    // Throws mixer::error when the mixer is not running, SoundFileError when the file is missing
+    // or unreadable.
     explicit Sound(const std::string& file);
     // Starts playing on a free channel and returns at once; with no channel free, plays nothing.
     void play() const;

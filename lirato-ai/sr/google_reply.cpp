@@ -10,9 +10,9 @@ namespace {
 
 using nlohmann::json;
 
-struct UnreadableReply : std::runtime_error {
+struct UnreadableReply : ReplyError {
     explicit UnreadableReply(const std::string& why)
-        : std::runtime_error("recognition reply cannot be read: " + why) {}
+        : ReplyError("recognition reply cannot be read: " + why) {}
 };
 
 UnknownValueError nothing_recognised() {

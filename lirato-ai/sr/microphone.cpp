@@ -11,8 +11,8 @@ namespace {
 // ALSA reports every PCM it probes on stderr; the user hears the program, not its libraries.
 extern "C" void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
 
-std::runtime_error portaudio_error(const std::string& what, PaError code) {
-    return std::runtime_error(what + ": " + Pa_GetErrorText(code));
+MicrophoneError portaudio_error(const std::string& what, PaError code) {
+    return MicrophoneError(what + ": " + Pa_GetErrorText(code));
 }
 
 // PortAudio from Pa_Initialize to Pa_Terminate (PortAudio counts nested sessions itself).
@@ -35,7 +35,7 @@ using StreamHandle = std::unique_ptr<PaStream, StreamCloser>;
 
 PaDeviceIndex default_input_device() {
     const PaDeviceIndex device = Pa_GetDefaultInputDevice();
-    if (device == paNoDevice) throw std::runtime_error("No Default Input Device Available");
+    if (device == paNoDevice) throw MicrophoneError("No Default Input Device Available");
     return device;
 }
 

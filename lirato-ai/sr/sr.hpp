@@ -19,6 +19,19 @@ struct RequestError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// No recognition key is set (LIRATO_RECOGNITION_KEY): the service would refuse every request.
+struct NoKeyError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// The service's reply cannot be read as a recognition result.
+struct ReplyError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// There is no default input device, or it cannot be opened, started or read.
+struct MicrophoneError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // A recorded phrase: 16-bit mono samples as captured.
 struct AudioData {
     std::vector<std::int16_t> samples;
@@ -27,7 +40,7 @@ struct AudioData {
 };
 
 // The default input device, open from construction to destruction: one channel, 16-bit, its
-// default rate as whole hertz, reads of 1024 frames. Throws std::runtime_error naming the
+// default rate as whole hertz, reads of 1024 frames. Throws MicrophoneError naming the
 // missing or failing device.
 class Microphone {
 public:
@@ -65,9 +78,9 @@ public:
 
     // Sends the phrase as FLAC with the language and the recognition key (settings), in one
     // request with no retry, and blocks until the reply; returns the best transcript, which may
-    // be empty. Throws UnknownValueError, RequestError, std::invalid_argument for an address
-    // that is neither https nor loopback, or std::runtime_error for a reply that cannot be
-    // read; Ctrl+C raises ltsb::KeyboardInterrupt. No message holds the key.
+    // be empty. Throws UnknownValueError, RequestError, http::AddressError for an address
+    // that is neither https nor loopback, or ReplyError for a reply that cannot be read;
+    // Ctrl+C raises ltsb::KeyboardInterrupt. No message holds the key.
     std::string recognize_google(const AudioData& audio, const std::string& language) const;
 };
 

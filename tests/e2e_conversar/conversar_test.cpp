@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -70,14 +71,30 @@ std::vector<std::string> conversation_calls(const harness::Result& result) {
     return {first, calls.end()};
 }
 
-// One line on standard error (the error road's report), holding `what`.
-void expect_error_road(const harness::Result& result, const std::string& what) {
+// The error road: what failed is heard, then the goodbye, then sintFim; standard error holds
+// one line, the same sentence with the detail, which names `what`; status 1.
+void expect_error_road(const harness::Result& result, const std::string& sentence,
+                       const std::string& what) {
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.err.rfind("lirato-ai: " + sentence + " Detalhe: ", 0), 0u) << result.err;
     EXPECT_THAT(result.err, HasSubstr(what));
     const auto calls = conversation_calls(result);
-    ASSERT_GE(calls.size(), 2u);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 3], "sintWriteln " + sentence);
+    EXPECT_EQ(calls[calls.size() - 2], "sintWriteln " + goodbye);
+    EXPECT_EQ(calls.back(), "sintFim");
+}
+
+// An empty line leaves the chat: the goodbye and sintFim, nothing on standard error, status 0.
+void expect_way_out(const harness::Result& result) {
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    const auto calls = conversation_calls(result);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 3], "sintReadln ");
     EXPECT_EQ(calls[calls.size() - 2], "sintWriteln " + goodbye);
     EXPECT_EQ(calls.back(), "sintFim");
 }
@@ -101,7 +118,7 @@ TEST_F(Conversa, OneExchangeIsHeardAndKept) {
     EXPECT_EQ(seen[0].body, body_for("Olá"));
     EXPECT_EQ(seen[0].headers.at("x-goog-api-key"), key);
     EXPECT_EQ(history(), "Usu\xC3\xA1rio.\nOl\xC3\xA1\nIA.\nOl\xC3\xA1! Como posso ajudar?\n");
-    expect_error_road(result, "contents must not be empty");
+    expect_way_out(result);
 }
 
 TEST_F(Conversa, TwoExchangesAreTwoIndependentRequestsAndTwoRecords) {
@@ -114,7 +131,7 @@ TEST_F(Conversa, TwoExchangesAreTwoIndependentRequestsAndTwoRecords) {
     EXPECT_EQ(seen[1].body, body_for("Oi"));
     EXPECT_EQ(seen[0].remote_port, seen[1].remote_port); // one connection, kept
     EXPECT_EQ(history(), record("Oi", "Primeira.") + record("Oi", "Segunda."));
-    expect_error_road(result, "contents must not be empty");
+    expect_way_out(result);
 }
 
 TEST_F(Conversa, AnswersAreHeardWholeAndStoredAsTheyCame) {
@@ -147,7 +164,7 @@ TEST_F(Conversa, AnswersAreHeardWholeAndStoredAsTheyCame) {
         std::ostringstream kept;
         kept << in.rdbuf();
         EXPECT_EQ(kept.str(), c.before.value_or("") + record(c.line, c.answer));
-        EXPECT_EQ(result.status, 1); // end of input ends the conversation by the error road
+        expect_error_road(result, "A entrada de texto terminou.", "fim da entrada");
     }
 }
 
@@ -161,49 +178,128 @@ TEST_F(Conversa, AnOverloadedServiceIsAskedAgain) {
     EXPECT_EQ(history(), record("Olá", "Agora sim."));
 }
 
-TEST_F(Conversa, FailuresTakeTheErrorRoad) {
+TEST_F(Conversa, AnEmptyLineLeavesTheChatWithoutARequest) {
+    server.script(path, {gemini::text("Resposta.")});
+    const auto result = run("\n");
+
+    expect_way_out(result);
+    EXPECT_TRUE(server.requests(path).empty());
+    EXPECT_FALSE(history());
+    const auto heard = result.texts("sintWriteln");
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), goodbye), 1);
+}
+
+TEST_F(Conversa, FailuresAreHeardThenTakeTheErrorRoad) {
     struct Case {
         const char* name;
         std::vector<standin::Reply> replies;
         std::string input;
-        bool with_key;
+        std::map<std::string, std::string> env; // over the key and the stand-in's address
         std::size_t requests;
+        std::string sentence;     // heard before the goodbye, and first on standard error
         std::string report;       // in the line on standard error
         bool answer_heard;        // "Resposta." was spoken before the error
         bool history_is_a_folder; // a folder stands where the history file goes
+        std::string model = "gemini-flash-latest";
     };
     const Case cases[] = {
-        {"empty line",
+        {"no key",
          {gemini::text("Resposta.")},
-         "\n",
-         true,
+         "Olá\n",
+         {{"GOOGLE_API_KEY", ""}},
          0,
-         "contents must not be empty",
+         "Falta a chave de acesso do Gemini: defina a variável GOOGLE_API_KEY.",
+         "API_KEY",
          false,
          false},
-        {"retired model",
-         {gemini::not_found()},
+        {"service unreachable",
+         {},
          "Olá\n",
-         true,
+         {{"GOOGLE_GEMINI_BASE_URL", "http://127.0.0.1:1"}},
+         0,
+         "Não foi possível conectar ao serviço do Gemini.",
+         "http: Couldn't connect to server",
+         false,
+         false},
+        {"an address that is not https",
+         {},
+         "Olá\n",
+         {{"GOOGLE_GEMINI_BASE_URL", "http://generativelanguage.googleapis.com"}},
+         0,
+         "O endereço de um serviço foi recusado: ele precisa começar com https.",
+         "http://generativelanguage.googleapis.com",
+         false,
+         false},
+        {"refused key",
+         {gemini::key_not_valid()},
+         "Olá\n",
+         {},
          1,
+         "O serviço do Gemini recusou a chave de acesso.",
+         "400 INVALID_ARGUMENT: API key not valid.",
+         false,
+         false},
+        {"retired model named by GEMINI_MODEL",
+         {gemini::not_found("gemini-1.5-flash")},
+         "Olá\n",
+         {{"GEMINI_MODEL", "gemini-1.5-flash"}},
+         1,
+         "O serviço do Gemini não conhece o modelo pedido.",
          "404 NOT_FOUND: models/gemini-1.5-flash is not found",
          false,
+         false,
+         "gemini-1.5-flash"},
+        {"quota spent",
+         {gemini::error(429, "RESOURCE_EXHAUSTED", "You exceeded your current quota.")},
+         "Olá\n",
+         {},
+         1,
+         "A cota de uso do Gemini se esgotou.",
+         "429 RESOURCE_EXHAUSTED: You exceeded your current quota.",
+         false,
          false},
-        {"no key", {gemini::text("Resposta.")}, "Olá\n", false, 0, "API_KEY", false, false},
+        {"internal failure",
+         {gemini::error(500, "INTERNAL", "An internal error has occurred.")},
+         "Olá\n",
+         {},
+         1,
+         "O serviço do Gemini falhou.",
+         "500 INTERNAL: An internal error has occurred.",
+         false,
+         false},
         {"blocked prompt",
          {gemini::blocked("SAFETY")},
          "Olá\n",
-         true,
+         {},
          1,
+         "O Gemini não deu uma resposta em texto; o pedido pode ter sido bloqueado.",
          "blocked prompt",
          false,
          false},
-        {"reply not JSON", {gemini::malformed()}, "Olá\n", true, 1, "not JSON", false, false},
+        {"answer without parts",
+         {gemini::empty_parts("SAFETY")},
+         "Olá\n",
+         {},
+         1,
+         "O Gemini não deu uma resposta em texto; o pedido pode ter sido bloqueado.",
+         "finish_reason is SAFETY",
+         false,
+         false},
+        {"reply not JSON",
+         {gemini::malformed()},
+         "Olá\n",
+         {},
+         1,
+         "O serviço do Gemini mandou uma resposta que não pôde ser lida.",
+         "not JSON",
+         false,
+         false},
         {"history cannot be opened",
          {gemini::text("Resposta.")},
          "Olá\n",
-         true,
+         {},
          1,
+         "Não foi possível gravar no arquivo histórico.txt.",
          "histórico.txt",
          true,
          true},
@@ -213,16 +309,17 @@ TEST_F(Conversa, FailuresTakeTheErrorRoad) {
         standin::Server service;
         harness::WorkDir folder;
         if (c.history_is_a_folder) fs::create_directory(folder / history_name);
-        service.script(gemini::path(), c.replies);
+        if (!c.replies.empty()) service.script(gemini::path(c.model), c.replies);
         harness::Run r;
         r.input = std::string(harness::ENTER) + c.input;
-        r.env = {{"GOOGLE_GEMINI_BASE_URL", service.base_url()}};
-        if (c.with_key) r.env["GOOGLE_API_KEY"] = key;
+        r.env = {{"GOOGLE_GEMINI_BASE_URL", service.base_url()}, {"GOOGLE_API_KEY", key}};
+        for (const auto& [name, value] : c.env)
+            r.env[name] = value;
         r.cwd = folder.path();
         const auto result = harness::run_program(r);
 
-        expect_error_road(result, c.report);
-        EXPECT_EQ(service.requests(gemini::path()).size(), c.requests);
+        expect_error_road(result, c.sentence, c.report);
+        EXPECT_EQ(service.requests(gemini::path(c.model)).size(), c.requests);
         const auto heard = result.texts("sintWriteln");
         EXPECT_EQ(std::count(heard.begin(), heard.end(), "Resposta."), c.answer_heard ? 1 : 0);
         if (c.history_is_a_folder)

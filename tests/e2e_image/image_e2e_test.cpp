@@ -152,44 +152,59 @@ TEST(ImageDescription, TheRequestCarriesTheImageThenTheInstruction) {
     }
 }
 
-TEST(ImageDescription, EveryFailureTakesTheErrorRoadAndAddsNothing) {
+TEST(ImageDescription, EveryFailureIsHeardTakesTheErrorRoadAndAddsNothing) {
     const std::string earlier = "Usuário.\nOlá\nIA.\nOi!\n";
+    const std::string missing = "A imagem não foi encontrada.";
+    const std::string not_a_file = "O caminho indicado não é um arquivo.";
+    const std::string not_an_image = "O arquivo não é uma imagem conhecida.";
     struct Case {
         std::string label;
         std::string line;
         std::optional<standin::Reply> reply; // the service's answer, when one is sent
         bool history_existed;
+        std::string sentence;       // heard before the goodbye, and first in the report
         std::string in_report = {}; // a text the one-line report must name
     };
     const std::vector<Case> cases{
-        {"path in double quotes", "\"imagens/rgb.jpg\"", std::nullopt, false},
-        {"blanks around the path", " imagens/rgb.jpg ", std::nullopt, true},
-        {"empty line", "", std::nullopt, true},
-        {"a folder", "imagens", std::nullopt, true},
-        {"not an image", "imagens/text.jpg", std::nullopt, false},
-        {"cut-off JPEG", "imagens/truncated.jpg", std::nullopt, true},
-        {"more than 178,956,970 pixels", "imagens/over_limit.png", std::nullopt, false},
+        {"path in double quotes", "\"imagens/rgb.jpg\"", std::nullopt, false, missing,
+         "No such file or directory"},
+        {"blanks around the path", " imagens/rgb.jpg ", std::nullopt, true, missing},
+        {"empty line", "", std::nullopt, true, missing},
+        {"a file on the way taken for a folder", "imagens/rgb.jpg/x", std::nullopt, false, missing},
+        {"a folder", "imagens", std::nullopt, true, not_a_file, "é uma pasta"},
+        {"a device", "/dev/null", std::nullopt, false, not_a_file},
+        {"not an image", "imagens/text.jpg", std::nullopt, false, not_an_image},
+        {"an empty file", "imagens/empty.png", std::nullopt, true, not_an_image},
+        {"cut-off JPEG", "imagens/truncated.jpg", std::nullopt, true,
+         "A imagem está danificada e não pôde ser lida."},
+        {"more than 178,956,970 pixels", "imagens/over_limit.png", std::nullopt, false,
+         "A imagem é grande demais."},
         {"the service refuses the request", "imagens/rgb.png",
          standin::gemini::error(400, "INVALID_ARGUMENT",
                                 "Request payload size exceeds the limit: 20971520 bytes."),
-         true, "Request payload size exceeds the limit: 20971520 bytes."},
-        {"the answer holds no text", "imagens/rgb.png", standin::gemini::blocked(), false},
+         true, "O serviço do Gemini recusou o pedido.",
+         "Request payload size exceeds the limit: 20971520 bytes."},
+        {"the answer holds no text", "imagens/rgb.png", standin::gemini::blocked(), false,
+         "O Gemini não deu uma resposta em texto; o pedido pode ter sido bloqueado."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Scene scene;
+        fixtures::write_file(scene.dir / "imagens" / "empty.png", "");
         if (c.history_existed) fixtures::write_file(scene.history(), earlier);
         if (c.reply) scene.server.script(standin::gemini::path(), {*c.reply});
         const auto result = scene.run(describe(c.line));
         ASSERT_FALSE(result.timed_out);
 
-        EXPECT_EQ(from_prompt(result, 4),
+        EXPECT_EQ(from_prompt(result, 6),
                   (std::vector<std::string>{"sintWriteln:" + prompt, "sintReadln:" + c.line,
-                                            "sintWriteln:" + goodbye, "sintFim"}));
+                                            "sintWriteln:" + c.sentence, "sintWriteln:" + goodbye,
+                                            "sintFim"}));
         EXPECT_EQ(scene.requests().size(), c.reply ? 1u : 0u);
         EXPECT_EQ(read_file(scene.history()), c.history_existed ? earlier : "");
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.err.rfind("lirato-ai: " + c.sentence + " Detalhe: ", 0), 0u) << result.err;
         EXPECT_NE(result.err.find(c.in_report), std::string::npos) << result.err;
     }
 }
@@ -210,7 +225,8 @@ TEST(ImageDescription, AConversationAfterwardsAppendsWithItsOwnLabels) {
     ASSERT_EQ(requests.size(), 2u);
     const auto chat = nlohmann::json::parse(requests[1].body);
     EXPECT_EQ(chat["contents"].size(), 1u) << "nothing of the description goes along";
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
 }
 
 } // namespace

@@ -86,9 +86,11 @@ TEST(Spine, EndOfInputInTheMenuTakesTheErrorRoad) {
     harness::WorkDir dir;
     const auto r = run(dir, "");
     ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(heard(r.transcript), with(WELCOME, {"sintWriteln:Até a próxima!", "sintFim"}));
+    EXPECT_EQ(heard(r.transcript), with(WELCOME, {"sintWriteln:A entrada de texto terminou.",
+                                                  "sintWriteln:Até a próxima!", "sintFim"}));
     EXPECT_EQ(r.status, 1);
     expect_one_report_line(r.err);
+    EXPECT_EQ(r.err.rfind("lirato-ai: A entrada de texto terminou. Detalhe: ", 0), 0u) << r.err;
 }
 
 // Failures before anything is spoken: the synthesizer is never started.
@@ -100,8 +102,15 @@ TEST(Spine, StartUpFailuresEndSilentlyWithAReport) {
         std::string in_report;
     };
     const Case cases[] = {
-        {"welcome sound missing", false, {}, "bem.mp3"},
-        {"mixer cannot start", true, {{"SDL_AUDIODRIVER", "nenhum"}}, "mixer"},
+        {"welcome sound missing",
+         false,
+         {},
+         "lirato-ai: Um arquivo de som do programa está faltando ou não pôde ser lido. Detalhe: "
+         "cannot open bem.mp3"},
+        {"mixer cannot start",
+         true,
+         {{"SDL_AUDIODRIVER", "nenhum"}},
+         "lirato-ai: Não foi possível abrir a saída de som. Detalhe: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,11 +12,14 @@
 #include "tts.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,21 +37,38 @@ std::string read_file(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The phrases said into the microphone one after another, each with silence around it; returns
-// the ALSA configuration that makes them the default input device.
-fs::path microphone(const fs::path& dir, const std::vector<std::string>& phrases) {
-    const fs::path mic = fs::absolute(dir / "mic.raw");
-    std::ofstream out(mic, std::ios::binary);
-    for (size_t i = 0; i < phrases.size(); ++i) {
-        const fs::path one = dir / ("phrase" + std::to_string(i) + ".raw");
-        sr_testkit::make_phrase(one, phrases[i], MIC_RATE);
-        out << read_file(one);
+// The microphone, one phrase for each turn, each with silence around it. Every turn opens the
+// device anew, and ALSA's file plugin then reads its file from the start; so the next phrase
+// takes the file's place while the recogniser hears the one before (see Services::recognise).
+class Microphone {
+public:
+    Microphone(const fs::path& dir, const std::vector<std::string>& phrases)
+        : file_(fs::absolute(dir / "mic.raw")), config_(fs::absolute(dir / "asound.conf")) {
+        for (size_t i = 0; i < phrases.size(); ++i) {
+            phrases_.push_back(fs::absolute(dir / ("phrase" + std::to_string(i) + ".raw")));
+            sr_testkit::make_phrase(phrases_.back(), phrases[i], MIC_RATE);
+        }
+        give(0);
+        sr_testkit::write_alsa_config(config_, file_, MIC_RATE);
     }
-    out.close();
-    const fs::path config = fs::absolute(dir / "asound.conf");
-    sr_testkit::write_alsa_config(config, mic, MIC_RATE);
-    return config;
-}
+    // The value for ALSA_CONFIG_PATH.
+    const fs::path& config() const { return config_; }
+    // What the device gives from the next opening on: the phrase of `turn`, or the last one
+    // once all are used. Replaced whole, so an opening never finds half a file.
+    void give(size_t turn) const {
+        const fs::path next = file_.string() + ".next";
+        fs::copy_file(phrases_[std::min(turn, phrases_.size() - 1)], next,
+                      fs::copy_options::overwrite_existing);
+        fs::rename(next, file_);
+    }
+    std::vector<std::int16_t> samples(size_t turn) const {
+        return sr_testkit::read_raw(phrases_.at(turn));
+    }
+
+private:
+    fs::path file_, config_;
+    std::vector<fs::path> phrases_;
+};
 
 fs::path no_microphone(const fs::path& dir) {
     const fs::path config = fs::absolute(dir / "asound.conf");
@@ -67,6 +87,18 @@ struct Services {
                 {"LIRATO_RECOGNITION_URL", standin::recognition::url(server)},
                 {"LIRATO_TTS_URL", standin::tts::url(server)},
                 {"ALSA_CONFIG_PATH", alsa_config.string()}};
+    }
+    // The recognition service's replies, in turn order; each request also moves the microphone
+    // on to the next turn's phrase before it is answered, so that the next turn hears it.
+    void recognise(const Microphone& mic, std::vector<standin::Reply> replies) {
+        // The stand-in may call a copy of the handler: the count is shared, not copied.
+        auto turn = std::make_shared<std::atomic<size_t>>(0);
+        server.handle(standin::recognition::PATH,
+                      [&mic, replies = std::move(replies), turn](const standin::Recorded&) {
+                          const size_t now = (*turn)++;
+                          mic.give(now + 1);
+                          return replies[std::min(now, replies.size() - 1)];
+                      });
     }
     size_t recognitions() const { return server.requests(standin::recognition::PATH).size(); }
     size_t model_requests() const { return server.requests(standin::gemini::path()).size(); }
@@ -129,14 +161,14 @@ fs::path piece_file(size_t i, const char* extension) {
 
 TEST(VoiceMode, AnswersAloudAndEndsOnTheExitPhrase) {
     harness::WorkDir dir;
-    Services services;
     const std::string question = "qual é a capital do Brasil";
+    const Microphone mic(dir.path(), {question, "saia da tela"});
+    Services services;
     const std::string answer = "Brasília é a capital do Brasil. Ela foi inaugurada em mil "
                                "novecentos e sessenta, no governo de Juscelino Kubitschek.";
     const std::vector<std::string> pieces = answer_pieces();
-    services.server.script(standin::recognition::PATH,
-                           {standin::recognition::transcript(question),
-                            standin::recognition::transcript("saia da tela")});
+    services.recognise(mic, {standin::recognition::transcript(question),
+                             standin::recognition::transcript("saia da tela")});
     // The model takes its time, so that the start-up and cue sounds have died away before the
     // answer plays and it can be told apart in what was played.
     services.server.script(
@@ -149,7 +181,7 @@ TEST(VoiceMode, AnswersAloudAndEndsOnTheExitPhrase) {
         return standin::tts::audio(
             read_file(piece_file(static_cast<size_t>(known - pieces.begin()), ".mp3")));
     });
-    auto env = services.env(microphone(dir.path(), {question, "saia da tela"}));
+    auto env = services.env(mic.config());
     env["SDL_AUDIODRIVER"] = "disk";
     env["SDL_DISKAUDIOFILE"] = (dir / "speaker.raw").string();
 
@@ -161,15 +193,22 @@ TEST(VoiceMode, AnswersAloudAndEndsOnTheExitPhrase) {
     EXPECT_EQ(heard_in_voice_mode(r), CLOSING);
     EXPECT_EQ(r.out.find("Brasília"), std::string::npos);
 
-    // The first phrase went to the recogniser as FLAC of what the microphone gave.
+    // Each turn's phrase went to the recogniser as FLAC of what the microphone gave in that
+    // turn, and of nothing else.
     ASSERT_EQ(services.recognitions(), 2u);
-    const auto sent =
-        sr_testkit::decode_flac(services.server.requests(standin::recognition::PATH)[0].body);
-    const auto mic = sr_testkit::read_raw(dir / "mic.raw");
-    EXPECT_EQ(sent.sample_rate, static_cast<unsigned>(MIC_RATE));
-    ASSERT_FALSE(sent.samples.empty());
-    EXPECT_NE(std::search(mic.begin(), mic.end(), sent.samples.begin(), sent.samples.end()),
-              mic.end());
+    const auto requests = services.server.requests(standin::recognition::PATH);
+    const auto holds = [](const std::vector<std::int16_t>& said,
+                          const std::vector<std::int16_t>& sent) {
+        return std::search(said.begin(), said.end(), sent.begin(), sent.end()) != said.end();
+    };
+    for (size_t turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn + 1));
+        const auto sent = sr_testkit::decode_flac(requests[turn].body);
+        EXPECT_EQ(sent.sample_rate, static_cast<unsigned>(MIC_RATE));
+        ASSERT_FALSE(sent.samples.empty());
+        EXPECT_TRUE(holds(mic.samples(turn), sent.samples));
+        EXPECT_FALSE(holds(mic.samples(1 - turn), sent.samples));
+    }
 
     // One model request, for the first phrase only; the answer synthesised piece by piece.
     EXPECT_EQ(services.model_requests(), 1u);
@@ -194,13 +233,12 @@ TEST(VoiceMode, AnswersAloudAndEndsOnTheExitPhrase) {
 // request, the first two with their message spoken, and the next turn listens again.
 TEST(VoiceMode, TurnsWithoutATranscriptListenAgain) {
     harness::WorkDir dir;
+    const Microphone mic(dir.path(), {"olá", "bom dia", "boa tarde", "saia da tela"});
     Services services;
-    services.server.script(standin::recognition::PATH,
-                           {standin::recognition::nothing(), standin::recognition::error(500),
-                            standin::recognition::transcript(""),
-                            standin::recognition::transcript("saia da tela")});
-    const auto r =
-        run_voice_mode(dir, services.env(microphone(dir.path(), {"olá", "olá", "olá", "olá"})));
+    services.recognise(mic, {standin::recognition::nothing(), standin::recognition::error(500),
+                             standin::recognition::transcript(""),
+                             standin::recognition::transcript("saia da tela")});
+    const auto r = run_voice_mode(dir, services.env(mic.config()));
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
     const std::vector<std::string> expected{
@@ -214,16 +252,15 @@ TEST(VoiceMode, TurnsWithoutATranscriptListenAgain) {
 // Only the exact phrase leaves: one that differs in case or punctuation is asked and answered.
 TEST(VoiceMode, ANearExitPhraseIsAnsweredLikeAnyOther) {
     harness::WorkDir dir;
+    const Microphone mic(dir.path(), {"saia da tela", "saia da tela"});
     Services services;
-    services.server.script(standin::recognition::PATH,
-                           {standin::recognition::transcript("Saia da tela."),
-                            standin::recognition::transcript("saia da tela")});
+    services.recognise(mic, {standin::recognition::transcript("Saia da tela."),
+                             standin::recognition::transcript("saia da tela")});
     services.server.script(standin::gemini::path(),
                            {standin::gemini::text(answer_pieces().front())});
     services.server.script(standin::tts::PATH,
                            {standin::tts::audio(read_file(piece_file(0, ".mp3")))});
-    const auto r =
-        run_voice_mode(dir, services.env(microphone(dir.path(), {"saia da tela", "saia da tela"})));
+    const auto r = run_voice_mode(dir, services.env(mic.config()));
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(heard_in_voice_mode(r), CLOSING);
@@ -234,49 +271,75 @@ TEST(VoiceMode, ANearExitPhraseIsAnsweredLikeAnyOther) {
     EXPECT_EQ(services.pieces(), std::vector<std::string>{answer_pieces().front()});
 }
 
-TEST(VoiceMode, OtherFailuresTakeTheErrorRoad) {
+TEST(VoiceMode, OtherFailuresAreHeardThenTakeTheErrorRoad) {
     struct Case {
         const char* name;
         bool with_microphone;
         const char* missing_sound; // removed from the working directory, or nullptr
-        const char* transcript;
+        standin::Reply recognition;
         standin::Reply model_reply;
         standin::Reply tts_reply;
+        const char* sentence; // heard before the goodbye, and first in the report
         const char* report_mentions;
         size_t recognitions, model_requests, pieces;
+        bool with_recognition_key = true;
     };
+    const auto said = standin::recognition::transcript("oi");
     const auto answer = standin::gemini::text("Tudo bem.");
     const auto audio = standin::tts::audio("mp3");
     const std::vector<Case> cases{
+        // With no microphone and no cue either: either would be named had it come first.
+        {"no recognition key: fails before anything is opened", false, "new mensage.mp3", said,
+         answer, audio,
+         "Falta a chave do reconhecimento de voz: defina a variável LIRATO_RECOGNITION_KEY.",
+         "LIRATO_RECOGNITION_KEY", 0, 0, 0, false},
         // With no microphone either: had the device been opened first, it would be named.
         {"the listening cue missing: fails before the microphone is opened", false,
-         "new mensage.mp3", "oi", answer, audio, "new mensage.mp3", 0, 0, 0},
-        {"no microphone at all", false, nullptr, "oi", answer, audio, "Input Device", 0, 0, 0},
-        {"an answer of punctuation only: nothing to say, nothing played", true, nullptr, "oi",
-         standin::gemini::text("... !!! ;"), audio, "No text to send to TTS API", 1, 1, 0},
-        {"the speech service fails", true, nullptr, "oi", answer, standin::tts::error(500),
+         "new mensage.mp3", said, answer, audio,
+         "Um arquivo de som do programa está faltando ou não pôde ser lido.", "new mensage.mp3", 0,
+         0, 0},
+        {"no microphone at all", false, nullptr, said, answer, audio,
+         "Nenhum microfone pôde ser aberto.", "Input Device", 0, 0, 0},
+        {"a recognition reply that cannot be read", true, nullptr,
+         standin::Reply{200, "<html>oi</html>", "text/html"}, answer, audio,
+         "O serviço de reconhecimento de voz falhou.", "recognition reply cannot be read", 1, 0, 0},
+        {"an answer of punctuation only: nothing to say, nothing played", true, nullptr, said,
+         standin::gemini::text("... !!! ;"), audio,
+         "A resposta do Gemini não tem nada que possa ser falado.", "No text to send to TTS API", 1,
+         1, 0},
+        {"the speech service fails", true, nullptr, said, answer, standin::tts::error(500),
+         "O serviço que transforma a resposta em voz falhou.",
          "500 (Internal Server Error) from TTS API. Probable cause: Upstream API error", 1, 1, 1},
         {"the notification cue missing, even for the exit phrase", true, "notification.mp3",
-         "saia da tela", answer, audio, "notification.mp3", 1, 0, 0},
+         standin::recognition::transcript("saia da tela"), answer, audio,
+         "Um arquivo de som do programa está faltando ou não pôde ser lido.", "notification.mp3", 1,
+         0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         harness::WorkDir dir;
         if (c.missing_sound != nullptr) fs::remove(dir / c.missing_sound);
+        const std::optional<Microphone> mic =
+            c.with_microphone ? std::optional<Microphone>(std::in_place, dir.path(),
+                                                          std::vector<std::string>{"me diga algo"})
+                              : std::nullopt;
         Services services;
-        services.server.script(standin::recognition::PATH,
-                               {standin::recognition::transcript(c.transcript)});
+        services.server.script(standin::recognition::PATH, {c.recognition});
         services.server.script(standin::gemini::path(), {c.model_reply});
         services.server.script(standin::tts::PATH, {c.tts_reply});
-        const auto config = c.with_microphone ? microphone(dir.path(), {"me diga algo"})
-                                              : no_microphone(dir.path());
+        auto env = services.env(mic ? mic->config() : no_microphone(dir.path()));
+        if (!c.with_recognition_key) env.erase("LIRATO_RECOGNITION_KEY");
 
-        const auto r = run_voice_mode(dir, services.env(config));
+        const auto r = run_voice_mode(dir, env);
         ASSERT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(heard_in_voice_mode(r), ERROR_ROAD);
+        EXPECT_EQ(heard_in_voice_mode(r),
+                  (std::vector<std::string>{std::string("sintWriteln:") + c.sentence, ERROR_ROAD[0],
+                                            ERROR_ROAD[1]}));
         const auto report = report_lines(r.err);
         ASSERT_EQ(report.size(), 1u) << r.err;
+        EXPECT_EQ(report[0].rfind(std::string("lirato-ai: ") + c.sentence + " Detalhe: ", 0), 0u)
+            << report[0];
         EXPECT_NE(report[0].find(c.report_mentions), std::string::npos) << report[0];
         EXPECT_EQ(services.recognitions(), c.recognitions);
         EXPECT_EQ(services.model_requests(), c.model_requests);

@@ -22,7 +22,7 @@ TEST(ReadReply, FailuresNameTheStatusAndTheServiceMessage) {
     };
     const std::string key = "AIzaFAKE-123";
     const Case cases[] = {
-        {"unknown model", 404, "Not Found", standin::gemini::not_found().body,
+        {"unknown model", 404, "Not Found", standin::gemini::not_found("gemini-1.5-flash").body,
          "404 NOT_FOUND: models/gemini-1.5-flash is not found for API version v1beta, or is not "
          "supported for generateContent. Call ListModels to see the list of available models and "
          "their supported methods."},
@@ -56,6 +56,67 @@ TEST(ReadReply, FailuresNameTheStatusAndTheServiceMessage) {
         } catch (const genai::ServiceError& e) {
             EXPECT_EQ(e.what(), c.message);
             EXPECT_EQ(e.status(), c.status);
+        }
+    }
+}
+
+// What the service calls the failure travels with it, so the program can say what failed
+// without reading the message.
+TEST(ReadReply, FailuresKeepTheServiceNamesForThem) {
+    struct Case {
+        const char* name;
+        standin::Reply reply;
+        std::string status_name, reason;
+    };
+    const Case cases[] = {
+        {"unknown model", standin::gemini::not_found(), "NOT_FOUND", ""},
+        {"bad key", standin::gemini::key_not_valid(), "INVALID_ARGUMENT", "API_KEY_INVALID"},
+        {"quota", standin::gemini::error(429, "RESOURCE_EXHAUSTED", "quota"), "RESOURCE_EXHAUSTED",
+         ""},
+        {"details of other kinds",
+         {400,
+          R"({"error":{"code":400,"message":"m","status":"X","details":[1,{"@type":"t"},{"reason":7},{"reason":"R"}]}})"},
+         "X",
+         "R"},
+        {"names that are not text",
+         {400, R"({"error":{"code":400,"status":4,"details":{"reason":"R"}}})"},
+         "",
+         ""},
+        {"a page", {502, "<html></html>"}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            genai::read_reply(c.reply.status, "", c.reply.body, "key");
+            ADD_FAILURE() << "no error";
+        } catch (const genai::ServiceError& e) {
+            EXPECT_EQ(e.status_name(), c.status_name);
+            EXPECT_EQ(e.reason(), c.reason);
+        }
+    }
+}
+
+TEST(ReadReply, TheKeyIsMaskedOnlyWhereItCouldBeOne) {
+    struct Case {
+        const char* name;
+        std::string key, message, shown;
+    };
+    const Case cases[] = {
+        {"a one-letter key leaves words whole", "x", "no file /nonexistent for x",
+         "400 INVALID_ARGUMENT: no file /nonexistent for [key]"},
+        {"a key the mask itself spells", "key", "bad key: key",
+         "400 INVALID_ARGUMENT: bad [key]: [key]"},
+        {"a key inside a longer token stays", "AIzaK", "AIzaK-2 and AIzaK.",
+         "400 INVALID_ARGUMENT: AIzaK-2 and [key]."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            genai::read_reply(
+                400, "", standin::gemini::error(400, "INVALID_ARGUMENT", c.message).body, c.key);
+            ADD_FAILURE() << "no error";
+        } catch (const genai::ServiceError& e) {
+            EXPECT_EQ(e.what(), c.shown);
         }
     }
 }

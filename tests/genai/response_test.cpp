@@ -1,4 +1,5 @@
 #include "gemini.hpp"
+#include "genai/errors.hpp"
 #include "genai/genai.hpp"
 
 #include <gmock/gmock.h>
@@ -82,8 +83,10 @@ TEST(ResponseText, EachWayToHoldNoTextIsAClearError) {
         try {
             const std::string text = response(c.body).text();
             ADD_FAILURE() << "gave a text: " << text;
-        } catch (const std::runtime_error& e) {
-            EXPECT_THAT(e.what(), c.message);
+        } catch (const genai::ReplyError& e) {
+            EXPECT_THAT(e.what(), AllOf(c.message, HasSubstr("unexpected reply")));
+        } catch (const genai::NoTextError& e) {
+            EXPECT_THAT(e.what(), AllOf(c.message, Not(HasSubstr("unexpected reply"))));
         }
     }
 }

@@ -128,6 +128,9 @@ TEST_F(GttsTest, RefusesBeforeAnyRequest) {
         EXPECT_EQ(
             message_of<std::invalid_argument>([&] { gtts::gTTS(c.text, c.lang).write_to_fp(fp); }),
             c.message);
+        if (c.message.starts_with("No text")) {
+            EXPECT_THROW(gtts::gTTS(c.text, c.lang).write_to_fp(fp), gtts::NothingToSayError);
+        }
     }
     EXPECT_TRUE(server.requests().empty());
 }

@@ -59,7 +59,7 @@ TEST_F(Historico, ALineThatIsNotUtf8IsRefusedWholeAndTheEarlierOnesStay) {
             try {
                 file.write_line(line);
                 ADD_FAILURE() << "accepted";
-            } catch (const std::system_error& e) {
+            } catch (const lirato::HistoryError& e) {
                 EXPECT_EQ(e.code().value(), EILSEQ);
             }
         }
@@ -72,7 +72,7 @@ TEST_F(Historico, AFileThatCannotBeOpenedIsAnErrorNamingIt) {
     try {
         lirato::HistoryFile file(lirato::HistoryMode::UpdateAppend);
         FAIL() << "opened";
-    } catch (const std::system_error& e) {
+    } catch (const lirato::HistoryError& e) {
         EXPECT_NE(std::string(e.what()).find("histórico.txt"), std::string::npos);
         EXPECT_EQ(e.code().value(), EISDIR);
     }

@@ -25,7 +25,7 @@ TEST(CheckUrl, AllowsHttpsAndLoopbackHttpOnly) {
         if (c.allowed)
             EXPECT_NO_THROW(http::check_url(c.url));
         else
-            EXPECT_THROW(http::check_url(c.url), std::invalid_argument);
+            EXPECT_THROW(http::check_url(c.url), http::AddressError);
     }
 }
 

@@ -1,13 +1,19 @@
 #include "fixtures.hpp"
 #include "image/image.hpp"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vips/vips8>
 
@@ -79,14 +85,16 @@ Result open_and_encode(const std::string& path) {
         return {Outcome::Unidentified, e.what(), {}, {}};
     } catch (const PIL::DecompressionBombError& e) {
         return {Outcome::Bomb, e.what(), {}, {}};
-    } catch (const std::runtime_error& e) {
+    } catch (const PIL::FileOpenError& e) {
+        return {Outcome::Unreadable, e.what(), {}, {}};
+    } catch (const PIL::NotAFileError& e) {
         return {Outcome::Unreadable, e.what(), {}, {}};
     }
     try {
         PIL::Encoded encoded = image->encode();
         const auto outcome = encoded.mime_type == "image/png" ? Outcome::Png : Outcome::Jpeg;
         return {outcome, {}, image, std::move(encoded)};
-    } catch (const std::runtime_error& e) {
+    } catch (const PIL::DamagedImageError& e) {
         return {Outcome::Undecodable, e.what(), image, {}};
     }
 }
@@ -146,7 +154,7 @@ std::vector<Case> cases() {
         {"SVG (untrusted loader)", at / "drawing.svg", Outcome::Unidentified},
         {"missing file", at / "missing.jpg", Outcome::Unreadable},
         {"folder", at / "folder.png", Outcome::Unreadable},
-        {"empty file", at / "empty.png", Outcome::Unreadable},
+        {"empty file", at / "empty.png", Outcome::Unidentified},
         {"FIFO without a writer", at / "fifo.png", Outcome::Unreadable},
         {"device", "/dev/zero", Outcome::Unreadable},
         {"path in double quotes", "\"" + at / "rgb.jpg" + "\"", Outcome::Unreadable},
@@ -260,12 +268,58 @@ TEST(Image, EncodesTheSameBytesEachTime) {
     EXPECT_EQ(first.data, second.data);
 }
 
+// Runs `work` in a child process and returns its exit status. Root reads any file, so a child
+// of root becomes the unprivileged user "nobody" first (status 100 when it cannot).
+int as_unprivileged_child(const std::function<int()>& work) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+            const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(100);
+        }
+        ::_exit(work());
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(Image, FileWithoutReadRightIsRefused) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
-    const auto path = files() / "locked.jpg";
-    fs::copy_file(files() / "rgb.jpg", path, fs::copy_options::overwrite_existing);
-    fs::permissions(path, fs::perms::none);
-    EXPECT_EQ(open_and_encode(path).outcome, Outcome::Unreadable);
+    // A folder anyone may pass through, so that only the file's own rights stand in the way.
+    const fs::path dir = files().dir() / "open_to_all";
+    fs::create_directory(dir);
+    fs::permissions(dir, fs::perms::all);
+    const fs::path readable = dir / "readable.jpg";
+    const fs::path locked = dir / "locked.jpg";
+    fs::copy_file(files() / "rgb.jpg", readable, fs::copy_options::overwrite_existing);
+    fs::copy_file(files() / "rgb.jpg", locked, fs::copy_options::overwrite_existing);
+    fs::permissions(readable,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(locked, fs::perms::none);
+    // The parents of the fixtures' folder must let the child through too.
+    fs::permissions(files().dir(), fs::perms::others_exec, fs::perm_options::add);
+
+    enum : int { Refused = 0, Opened = 1, OtherError = 2, ReadableUnreadable = 3 };
+    const int status = as_unprivileged_child([&] {
+        const int fd = ::open(readable.c_str(), O_RDONLY);
+        if (fd < 0) return int{ReadableUnreadable};
+        ::close(fd);
+        try {
+            PIL::Image::open(locked.string());
+            return int{Opened};
+        } catch (const PIL::FileOpenError& e) {
+            return e.code().value() == EACCES ? int{Refused} : int{OtherError};
+        } catch (...) {
+            return int{OtherError};
+        }
+    });
+    EXPECT_EQ(status, Refused) << "0 refused, 1 opened, 2 another error, 3 the folder is closed, "
+                                  "100 no unprivileged user";
 }
 
 } // namespace

@@ -144,7 +144,7 @@ TEST(Microphone, NoDeviceIsAnErrorNamingIt) {
         try {
             sr::Microphone microphone;
             return std::string("opened");
-        } catch (const std::runtime_error& e) {
+        } catch (const sr::MicrophoneError& e) {
             return std::string(e.what()) + "; " + portaudio_state();
         }
     });

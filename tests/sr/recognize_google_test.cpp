@@ -1,4 +1,5 @@
 #include "flac_reader.hpp"
+#include "http/http.hpp"
 #include "recognition.hpp"
 #include "sr/sr.hpp"
 #include "standin.hpp"
@@ -155,7 +156,7 @@ TEST(RecognizeGoogle, PlainHttpOnlyToThisMachine) {
     try {
         sr::Recognizer().recognize_google(phrase(16000), "pt-BR");
         FAIL() << "a plain http address was used";
-    } catch (const std::invalid_argument& e) {
+    } catch (const http::AddressError& e) {
         EXPECT_EQ(std::string(e.what()).find(KEY), std::string::npos) << e.what();
     }
 }
