@@ -13,16 +13,13 @@ if [ ! -x build/bin/lirato-ai ]; then
     echo "Primeira compilação do Lirato AI: leva alguns minutos."
 fi
 
-build() {
-    # Once configured, the build itself configures again when a CMake file changes. (No `set -e`
-    # inside a function called from `if`: each step's failure is passed on by hand.)
-    if [ ! -f build/CMakeCache.txt ]; then
-        cmake --preset default || return 1
-    fi
-    cmake --build --preset default --target lirato-ai -j "$jobs"
-}
+# Once configured, the build itself configures again when a CMake file changes.
+if [ ! -f build/CMakeCache.txt ] && ! cmake --preset default >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+fi
 
-if ! build >"$log" 2>&1; then
+if ! cmake --build --preset default --target lirato-ai -j "$jobs" >"$log" 2>&1; then
     # Progress, folder and make's own failure lines say nothing the messages do not.
     grep -v -E '^\[ *[0-9]+%\]|^g?make(\[[0-9]+\])?: (Entering|Leaving) directory|^g?make(\[[0-9]+\])?: \*\*\*|^-- ' \
         "$log" >&2 || true
