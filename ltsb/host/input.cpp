@@ -8,8 +8,8 @@
 #include "ltsb/host/utf8.hpp"
 #include "ltsb/host/wait.hpp"
 
-#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <unistd.h>
@@ -225,17 +225,17 @@ std::optional<std::string> Input::take_line(bool at_end) {
 Input::Fill Input::fill(int timeout_ms) {
     for (;;) {
         if (!wait_readable(fd_, timeout_ms)) return Fill::Timeout;
-        const std::size_t old_size = buffer_.size();
-        buffer_.resize(old_size + read_size);
-        const ssize_t n = ::read(fd_, buffer_.data() + old_size, read_size);
-        buffer_.resize(old_size + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        if (!chunk_) chunk_ = std::make_unique<char[]>(read_size);
+        const ssize_t n = ::read(fd_, chunk_.get(), read_size);
         if (n == 0) return Fill::End;
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue; // the wait sees any Ctrl+C
             throw std::system_error(errno, std::generic_category(), "leitura da entrada");
         }
-        if (std::exchange(skip_lf_, false) && buffer_[old_size] == '\n') buffer_.erase(old_size, 1);
-        if (buffer_.size() == head_) continue; // that LF was all there was
+        std::string_view got(chunk_.get(), static_cast<std::size_t>(n));
+        if (std::exchange(skip_lf_, false) && got.front() == '\n') got.remove_prefix(1);
+        if (got.empty()) continue; // that LF was all there was
+        buffer_ += got;
         return Fill::Got;
     }
 }

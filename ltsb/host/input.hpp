@@ -5,6 +5,7 @@
 #include "ltsb/host/keys.hpp"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -80,10 +81,11 @@ private:
     std::function<void(std::string_view)> echo_;
     std::string buffer_; // bytes read; those from head_ on are not taken yet
     std::size_t head_ = 0;
-    std::size_t scanned_ = 0; // bytes held known to hold no line end
-    std::string pending_;     // the code byte of an extended key whose prefix was returned
-    bool skip_lf_ = false;    // the last line ended with a CR at the end of what had come
-    bool in_noise_ = false;   // inside a sequence too long to be a key
+    std::size_t scanned_ = 0;       // bytes held known to hold no line end
+    std::unique_ptr<char[]> chunk_; // room for one read
+    std::string pending_;           // the code byte of an extended key whose prefix was returned
+    bool skip_lf_ = false;          // the last line ended with a CR at the end of what had come
+    bool in_noise_ = false;         // inside a sequence too long to be a key
 };
 
 } // namespace ltsb::host
