@@ -176,7 +176,8 @@ Decoded decode_sequence(std::string_view bytes, bool at_end) {
     const std::size_t parameters_end = skip(bytes, 2, is_parameter);
     const std::string_view parameters = bytes.substr(2, parameters_end - 2);
     // rxvt ends its Shift forms with '$', which is otherwise an intermediate byte.
-    if (!ss3 && parameters_end < bytes.size() && bytes[parameters_end] == '$')
+    if (!ss3 && parameters_end < bytes.size() && bytes[parameters_end] == '$' &&
+        parameters_end < longest_sequence)
         return complete(false, parameters, '$', parameters_end + 1);
     const std::size_t i = skip(bytes, parameters_end, is_intermediate);
     if (i == bytes.size()) return need_more_or_swallow(bytes.size(), at_end);

@@ -219,6 +219,7 @@ TEST(KeyDecoder, GivesTheSameKeysWhateverTheReadSizes) {
         {"\x1b[" + std::string(30, '0') + "1;5Ax", {"x"}},
         {"\x1b[" + std::string(100, ';') + "Ax", {"x"}},
         {"\x1b[" + std::string(40, '1') + "\ry", {"\r", "y"}}, // a control byte ends noise
+        {"\x1b[" + std::string(40, '1') + "$xy", {"y"}},       // rxvt's '$' is no end when too long
         {"a\x1b[1;5Ab", {"a", ext(0x8D), "b"}},
         {"\x1b[" + std::string(25, '0') + "1;5A", {ext(0x8D)}},
     };
