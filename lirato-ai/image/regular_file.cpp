@@ -1,5 +1,7 @@
 #include "image/regular_file.hpp"
 
+#include "image/quoted_path.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
@@ -10,10 +12,6 @@
 
 namespace PIL::detail {
 namespace {
-
-std::string quoted(const std::string& path) {
-    return "'" + path + "'";
-}
 
 [[noreturn]] void refuse(const std::string& path, const char* why) {
     throw std::runtime_error("imagem " + quoted(path) + ": " + why);
