@@ -26,17 +26,6 @@ void OutputMix::queue_speech(Pcm speech, std::uint64_t tag) {
     quiet_ = false;
 }
 
-void OutputMix::drop_speech() {
-    std::deque<Block> dropped; // freed after the lock is released
-    {
-        const std::lock_guard lock(mutex_);
-        dropped.swap(speech_);
-        speech_offset_ = 0;
-        speech_bytes_ = 0;
-    }
-    changed_.notify_all();
-}
-
 void OutputMix::drop_speech_before(std::uint64_t tag) {
     std::deque<Block> dropped; // freed after the lock is released
     {
@@ -76,18 +65,6 @@ bool OutputMix::wait_below(std::size_t bytes, std::chrono::milliseconds timeout)
 std::uint64_t OutputMix::passes() const {
     const std::lock_guard lock(mutex_);
     return passes_;
-}
-
-std::chrono::milliseconds OutputMix::time_left() const {
-    std::size_t bytes = 0;
-    {
-        const std::lock_guard lock(mutex_);
-        bytes = speech_bytes_;
-        for (const Playing& p : sounds_)
-            bytes = std::max(bytes, p.sound->size() - p.offset);
-    }
-    const auto per_second = static_cast<std::size_t>(layout_.freq * layout_.frame_bytes());
-    return std::chrono::milliseconds(per_second == 0 ? 0 : bytes * 1000 / per_second);
 }
 
 // The buffer in which the last sound was mixed is handed to the device before the next one is

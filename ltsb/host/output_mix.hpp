@@ -33,11 +33,10 @@ public:
     // format to the queue, heard right after everything queued before it. `tag` names what it is
     // part of; tags never decrease along the queue.
     void queue_speech(Pcm speech, std::uint64_t tag = 0);
-    // Drops the speech queue, the part being heard included; silent from the next buffer.
-    void drop_speech();
-    // Drops the queued speech whose tag is below `tag`, the part being heard included.
+    // Drops the queued speech whose tag is below `tag`, the part being heard included; silent
+    // from the next buffer.
     void drop_speech_before(std::uint64_t tag);
-    // Starts a sound at the next buffer, beside the speech and unaffected by drop_speech().
+    // Starts a sound at the next buffer, beside the speech and unaffected by dropping it.
     void play(std::shared_ptr<const Pcm> sound);
 
     // True while queued speech remains to be mixed.
@@ -49,8 +48,6 @@ public:
     bool wait_below(std::size_t bytes, std::chrono::milliseconds timeout) const;
     // Buffers mixed so far: an output that stopped asking for sound no longer counts up.
     std::uint64_t passes() const;
-    // How long the speech and sounds still to be mixed last.
-    std::chrono::milliseconds time_left() const;
     // Waits at most `timeout` for everything queued or playing to be mixed and handed to the
     // device; true once it has been.
     bool wait_heard(std::chrono::milliseconds timeout) const;
