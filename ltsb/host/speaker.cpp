@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <pthread.h>
+#include <sched.h>
 #include <span>
 
 namespace ltsb::host {
@@ -117,6 +118,10 @@ bool Speaker::wait_idle(std::chrono::milliseconds timeout) const {
 }
 
 void Speaker::run() {
+    // Making sound is batch work: woken by a new text, the thread does not take the processor
+    // from the program's thread, whose call returns at once.
+    const sched_param batch{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     for (Job job; next(job);) {
         make(job);
         {
