@@ -197,6 +197,7 @@ TEST(VoiceMode, AnswersAloudAndEndsOnTheExitPhrase) {
     // The exit phrase's cue, asked for just before the goodbye, is heard to its end though the
     // program ends right after. The goodbye sounds over it, so the cue is told by its ring
     // (990 Hz): where it starts after the answer, and how strong it still is 150 to 450 ms on.
+    // The speech over it moves the measure (60-100 % of the cue's own); cut, the cue leaves 13 %.
     const auto played = voice_test::read_stereo(dir / "speaker.raw");
     const auto cue = voice_test::read_stereo(cue_file());
     constexpr double ring_hz = 990;
@@ -207,7 +208,7 @@ TEST(VoiceMode, AnswersAloudAndEndsOnTheExitPhrase) {
            voice_test::tone_level(played, ring_hz, cue_at, cue_at + 5) < onset / 2)
         ++cue_at;
     ASSERT_LT(cue_at, heard.size()) << "the cue was not heard after the answer";
-    EXPECT_GT(voice_test::tone_level(played, ring_hz, cue_at + 15, cue_at + 45), later * 0.7)
+    EXPECT_GT(voice_test::tone_level(played, ring_hz, cue_at + 15, cue_at + 45), later * 0.4)
         << "the cue was cut; it began at " << cue_at * 10 << " ms";
 }
 
