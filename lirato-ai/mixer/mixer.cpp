@@ -93,6 +93,8 @@ Playing& playing() {
 void init() {
     if (is_open()) return;
     snd_lib_error_set_handler(quiet_alsa);
+    // SDL's own SIGINT/SIGTERM handlers would only queue a quit event nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         throw error(std::string("cannot start audio: ") + SDL_GetError());
     // MP3 is the only format the program plays; without its decoder every sound would fail later.

@@ -90,7 +90,7 @@ void speak_key(const std::string& key) {
 void add_input_entries(ModuleObject& m) {
     // One input for the three readers, so what one reads ahead the others still get.
     const auto input =
-        std::make_shared<Input>(STDIN_FILENO, [](std::string_view text) { write_out(text); });
+        std::make_shared<Input>(STDIN_FILENO, [](std::string_view text) { write_raw(text); });
     add(m, "sintReadln", "Espera uma linha digitada e a devolve sem o fim de linha.",
         [input](const Args& args) -> Value {
             check_arguments(args, "sintReadln", 0, 0);

@@ -1,12 +1,15 @@
 #include "ltsb/host/input.hpp"
 
 #include "ltsb/host/interrupt.hpp"
-#include "ltsb/host/keys.hpp"
+#include "ltsb/host/key_table.hpp"
+#include "ltsb/host/line_editor.hpp"
+#include "ltsb/host/screen.hpp"
 #include "ltsb/host/terminal.hpp"
+#include "ltsb/host/utf8.hpp"
 #include "ltsb/host/wait.hpp"
 
-#include <array>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <unistd.h>
@@ -19,19 +22,27 @@ namespace {
 // once, and a person does not type the next key this fast.
 constexpr int escape_wait_ms = 50;
 constexpr int no_limit = -1;
+// One read takes what is there up to this; a pasted line may be megabytes.
+constexpr std::size_t read_size = 64 * 1024;
+// Bytes taken are dropped from the buffer's front once there are this many, and they are the
+// larger part: each byte is moved a bounded number of times.
+constexpr std::size_t compact_after = 64 * 1024;
 
 constexpr const char* no_more_keys = "fim da entrada: não há mais teclas";
 constexpr const char* no_more_lines = "fim da entrada: não há mais linhas";
 
-std::size_t utf8_continuations(unsigned char lead) {
-    if (lead >= 0xc2 && lead <= 0xdf) return 1;
-    if (lead >= 0xe0 && lead <= 0xef) return 2;
-    if (lead >= 0xf0 && lead <= 0xf4) return 3;
-    return 0;
-}
+using Kind = keys::Decoded::Kind;
 
-bool is_continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
+std::string editing(LineEditor& editor, unsigned char code) {
+    using keys::Modifier;
+    using keys::Special;
+    const auto is = [code](Special key) { return keys::pc_code(key, Modifier::None) == code; };
+    if (is(Special::Left)) return editor.left();
+    if (is(Special::Right)) return editor.right();
+    if (is(Special::Home)) return editor.home();
+    if (is(Special::End)) return editor.end();
+    if (is(Special::Delete)) return editor.erase();
+    return {}; // any other key has no place in a line
 }
 
 } // namespace
@@ -41,6 +52,18 @@ Input::Input(int fd, std::function<void(std::string_view)> echo)
 
 bool Input::terminal() const {
     return ::isatty(fd_) == 1;
+}
+
+void Input::take(std::size_t count) {
+    head_ += count;
+    scanned_ = scanned_ > count ? scanned_ - count : 0;
+    if (head_ == buffer_.size()) {
+        buffer_.clear();
+        head_ = 0;
+    } else if (head_ >= compact_after && head_ * 2 >= buffer_.size()) {
+        buffer_.erase(0, head_);
+        head_ = 0;
+    }
 }
 
 KeyByte Input::read_key() {
@@ -56,15 +79,25 @@ KeyByte Input::read_key() {
     return {key.front(), std::move(begins)};
 }
 
+keys::Decoded Input::decode_step(bool at_end, keys::Origin origin) {
+    const std::string_view bytes = held();
+    keys::Decoded decoded =
+        in_noise_ ? keys::decode_noise(bytes) : keys::decode(bytes, at_end, origin);
+    if (decoded.kind == Kind::NeedMore) return decoded;
+    take(decoded.used);
+    in_noise_ = decoded.kind == Kind::SwallowMore;
+    return decoded;
+}
+
 std::string Input::next_key() {
     std::optional<RawMode> raw; // entered only when the buffer cannot give a key by itself
     bool at_end = false;
     for (;;) {
-        if (!buffer_.empty()) {
-            const keys::Decoded decoded = keys::decode(buffer_, at_end);
-            if (decoded.kind != keys::Decoded::Kind::NeedMore) {
-                buffer_.erase(0, decoded.used);
-                if (decoded.kind == keys::Decoded::Kind::Key) return decoded.key;
+        if (!held().empty()) {
+            const auto origin = terminal() ? keys::Origin::Terminal : keys::Origin::Stream;
+            const keys::Decoded decoded = decode_step(at_end, origin);
+            if (decoded.kind == Kind::Key) return decoded.key;
+            if (decoded.kind != Kind::NeedMore) {
                 at_end = false;
                 continue;
             }
@@ -75,74 +108,133 @@ std::string Input::next_key() {
             interrupt::install();
             raw.emplace(fd_);
         }
-        const Fill got = fill(buffer_.empty() ? no_limit : escape_wait_ms);
-        if (got == Fill::End && buffer_.empty()) throw EndOfInput(no_more_keys);
+        const Fill got = fill(held().empty() ? no_limit : escape_wait_ms);
+        if (got == Fill::End && held().empty()) throw EndOfInput(no_more_keys);
         at_end = got != Fill::Got;
     }
 }
 
 std::string Input::utf8_tail(char lead) const {
-    const std::size_t count = utf8_continuations(static_cast<unsigned char>(lead));
-    if (count == 0 || buffer_.size() < count) return {};
-    const std::string tail = buffer_.substr(0, count);
+    const std::string_view rest = held();
+    const std::size_t length = utf8::length_from_lead(lead);
+    if (length < 2 || rest.size() < length - 1) return {};
+    const std::string_view tail = rest.substr(0, length - 1);
     for (const char c : tail)
-        if (!is_continuation(c)) return {};
-    return tail;
+        if (!utf8::is_continuation(c)) return {};
+    return std::string(tail);
 }
 
 std::string Input::read_line() {
-    const bool on_terminal = terminal();
-    if (on_terminal) echo_held_on_terminal();
+    return terminal() ? edit_line() : read_stream_line();
+}
+
+std::string Input::edit_line() {
+    interrupt::install();
+    const RawMode raw(fd_);
+    LineEditor editor;
+    bool at_end = false;
+    for (;;) {
+        std::string screen;
+        const Edit edit = edit_held(editor, at_end, screen);
+        if (edit == Edit::Enter) screen += editor.finish();
+        if (!screen.empty()) echo_(screen);
+        if (edit == Edit::Enter) return editor.text();
+        if (edit == Edit::EndOfInput) throw EndOfInput(no_more_lines);
+        const Fill got = fill(held().empty() ? no_limit : escape_wait_ms);
+        if (got == Fill::End && held().empty()) {
+            if (editor.text().empty()) throw EndOfInput(no_more_lines);
+            echo_(editor.finish());
+            return editor.text();
+        }
+        at_end = got != Fill::Got;
+    }
+}
+
+Input::Edit Input::edit_held(LineEditor& editor, bool at_end, std::string& screen) {
+    for (std::string_view bytes; !(bytes = held()).empty();) {
+        const char first = bytes.front();
+        if (in_noise_ || first == '\x1b') {
+            const keys::Decoded decoded = decode_step(at_end, keys::Origin::Terminal);
+            if (decoded.kind == Kind::NeedMore) return Edit::NeedMore;
+            if (decoded.kind == Kind::Key && decoded.key.size() == 2)
+                screen += editing(editor, static_cast<unsigned char>(decoded.key[1]));
+            continue;
+        }
+        if (first == '\r' || first == '\n') {
+            take(first == '\r' && bytes.size() > 1 && bytes[1] == '\n' ? 2 : 1);
+            return Edit::Enter;
+        }
+        if (first == '\x7f' || first == '\b') {
+            take(1);
+            screen += editor.backspace();
+            continue;
+        }
+        if (first == '\x04' && editor.text().empty()) {
+            take(1);
+            return Edit::EndOfInput;
+        }
+        const std::size_t length = utf8::first_char(bytes);
+        if (length == utf8::incomplete && !at_end) return Edit::NeedMore;
+        if (length == 0 || length == utf8::incomplete) {
+            take(1); // not UTF-8: it has no place in a text
+            continue;
+        }
+        const std::string_view character = bytes.substr(0, length);
+        if (!utf8::is_control(character)) screen += editor.insert(character);
+        take(length);
+    }
+    return Edit::NeedMore;
+}
+
+std::string Input::read_stream_line() {
     bool at_end = false;
     for (;;) {
         if (std::optional<std::string> line = take_line(at_end)) {
-            if (!on_terminal) echo_(*line + "\n");
+            echo_(shown_on_screen(*line) + "\n");
             return std::move(*line);
         }
         if (fill(no_limit) == Fill::End) {
-            if (buffer_.empty()) throw EndOfInput(no_more_lines);
+            if (held().empty()) throw EndOfInput(no_more_lines);
             at_end = true;
         }
     }
 }
 
 std::optional<std::string> Input::take_line(bool at_end) {
-    const std::size_t end = buffer_.find_first_of("\r\n");
-    if (end == std::string::npos) {
+    const std::string_view bytes = held();
+    const std::size_t end = bytes.find_first_of("\r\n", scanned_);
+    if (end == std::string_view::npos) {
+        scanned_ = bytes.size();
         if (!at_end) return std::nullopt;
-        return std::exchange(buffer_, {});
+        std::string line(bytes);
+        take(bytes.size());
+        return line;
     }
-    std::string line = buffer_.substr(0, end);
+    std::string line(bytes.substr(0, end));
     std::size_t used = end + 1;
-    if (buffer_[end] == '\r') {
-        if (used < buffer_.size())
-            used += buffer_[used] == '\n' ? 1 : 0;
-        else if (!terminal())
-            skip_lf_ = true; // its LF may still be on the way (a terminal's Enter is one byte)
+    if (bytes[end] == '\r') {
+        if (used < bytes.size())
+            used += bytes[used] == '\n' ? 1 : 0;
+        else
+            skip_lf_ = true; // its LF may still be on the way
     }
-    buffer_.erase(0, used);
+    take(used);
     return line;
 }
 
-// Bytes read ahead in raw mode were never echoed; show those that start this line.
-void Input::echo_held_on_terminal() {
-    if (buffer_.empty()) return;
-    const std::size_t end = buffer_.find_first_of("\r\n");
-    echo_(end == std::string::npos ? buffer_ : buffer_.substr(0, end) + "\n");
-}
-
 Input::Fill Input::fill(int timeout_ms) {
-    std::array<char, 256> chunk{};
     for (;;) {
         if (!wait_readable(fd_, timeout_ms)) return Fill::Timeout;
-        const ssize_t n = ::read(fd_, chunk.data(), chunk.size());
+        if (!chunk_) chunk_ = std::make_unique<char[]>(read_size);
+        const ssize_t n = ::read(fd_, chunk_.get(), read_size);
         if (n == 0) return Fill::End;
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue; // the wait sees any Ctrl+C
             throw std::system_error(errno, std::generic_category(), "leitura da entrada");
         }
-        std::string_view got(chunk.data(), static_cast<std::size_t>(n));
+        std::string_view got(chunk_.get(), static_cast<std::size_t>(n));
         if (std::exchange(skip_lf_, false) && got.front() == '\n') got.remove_prefix(1);
+        if (got.empty()) continue; // that LF was all there was
         buffer_ += got;
         return Fill::Got;
     }

@@ -144,7 +144,8 @@ Decoded swallow(std::size_t used) {
     return {Decoded::Kind::Swallow, {}, used};
 }
 Decoded need_more_or_swallow(std::size_t size, bool at_end) {
-    if (at_end || size >= longest_sequence) return swallow(size);
+    if (size >= longest_sequence) return {Decoded::Kind::SwallowMore, {}, size};
+    if (at_end) return swallow(size);
     return {};
 }
 
@@ -175,19 +176,43 @@ Decoded decode_sequence(std::string_view bytes, bool at_end) {
     const std::size_t parameters_end = skip(bytes, 2, is_parameter);
     const std::string_view parameters = bytes.substr(2, parameters_end - 2);
     // rxvt ends its Shift forms with '$', which is otherwise an intermediate byte.
-    if (!ss3 && parameters_end < bytes.size() && bytes[parameters_end] == '$')
+    if (!ss3 && parameters_end < bytes.size() && bytes[parameters_end] == '$' &&
+        parameters_end < longest_sequence)
         return complete(false, parameters, '$', parameters_end + 1);
     const std::size_t i = skip(bytes, parameters_end, is_intermediate);
     if (i == bytes.size()) return need_more_or_swallow(bytes.size(), at_end);
     // A byte that cannot belong here ends a broken sequence; it is decoded afresh.
     if (!is_final(static_cast<unsigned char>(bytes[i]))) return swallow(i);
-    if (i != parameters_end) return swallow(i + 1);
+    if (i != parameters_end || i >= longest_sequence) return swallow(i + 1);
     return complete(ss3, parameters, bytes[i], i + 1);
 }
 
-Decoded decode_escape(std::string_view bytes, bool at_end) {
+// The PC codes of Alt with a letter or a digit, row by row of the keyboard.
+std::optional<unsigned char> alt_code(char c) {
+    constexpr std::array<std::pair<std::string_view, unsigned char>, 4> rows{{
+        {"qwertyuiop", 0x10},
+        {"asdfghjkl", 0x1e},
+        {"zxcvbnm", 0x2c},
+        {"1234567890", 0x78},
+    }};
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    for (const auto& [keys, first] : rows)
+        if (const std::size_t at = keys.find(lower); at != std::string_view::npos)
+            return static_cast<unsigned char>(first + at);
+    return std::nullopt;
+}
+
+Decoded alt_chord(unsigned char code) {
+    return key_of(std::string{prefix, static_cast<char>(code)}, 2);
+}
+
+Decoded decode_escape(std::string_view bytes, bool at_end, Origin origin) {
+    const bool terminal = origin == Origin::Terminal;
     if (bytes.size() == 1) return at_end ? key_of(std::string(1, esc), 1) : Decoded{};
+    // Alt+Shift+O is `ESC O`: what tells it from a sequence is that nothing follows.
+    if (terminal && bytes == "\x1bO" && at_end) return alt_chord(*alt_code('O'));
     if (bytes[1] == '[' || bytes[1] == 'O') return decode_sequence(bytes, at_end);
+    if (const auto code = alt_code(bytes[1]); terminal && code) return alt_chord(*code);
     return key_of(std::string(1, esc), 1);
 }
 
@@ -198,11 +223,13 @@ Decoded decode_prefixed(std::string_view bytes, bool at_end) {
 
 } // namespace
 
-Decoded decode(std::string_view bytes, bool at_end) {
+Decoded decode(std::string_view bytes, bool at_end, Origin origin) {
     switch (bytes.front()) {
     case esc:
-        return decode_escape(bytes, at_end);
+        return decode_escape(bytes, at_end, origin);
     case prefix:
+        // The NUL keystroke is a whole key on the PC, with a code of its own.
+        if (origin == Origin::Terminal) return key_of(std::string{prefix, '\x03'}, 1);
         return decode_prefixed(bytes, at_end);
     case '\r':
     case '\n':
@@ -212,6 +239,13 @@ Decoded decode(std::string_view bytes, bool at_end) {
     default:
         return key_of(std::string(1, bytes.front()), 1);
     }
+}
+
+Decoded decode_noise(std::string_view bytes) {
+    const auto belongs = [](unsigned char c) { return is_parameter(c) || is_intermediate(c); };
+    const std::size_t i = skip(bytes, 0, belongs);
+    if (i == bytes.size()) return {Decoded::Kind::SwallowMore, {}, i};
+    return swallow(is_final(static_cast<unsigned char>(bytes[i])) ? i + 1 : i);
 }
 
 } // namespace ltsb::host::keys

@@ -27,6 +27,8 @@ constexpr int default_buffer_frames = 512;
 } // namespace
 
 MixerOpen::MixerOpen() {
+    // SDL's own SIGINT/SIGTERM handlers would only queue a quit event nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Counted by SDL, so the program's own init and ours release independently.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) fail(SDL_GetError());
     const AudioLayout wanted = open_spec().value_or(program_defaults);

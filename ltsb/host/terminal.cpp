@@ -16,20 +16,28 @@ struct CrashRestore {
 };
 CrashRestore crash_restore;
 
-constexpr std::array<int, 7> fatal_signals{SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
-                                           SIGABRT, SIGTERM, SIGHUP};
+constexpr std::array<int, 8> fatal_signals{SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
+                                           SIGABRT, SIGTERM, SIGHUP, SIGQUIT};
 std::array<struct sigaction, fatal_signals.size()> earlier_actions{};
 
 bool is_fault(int signal) {
     return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
 }
 
+// A request to end (kill, hang-up, Ctrl+\) ends the process by the signal's default action,
+// whatever a library put in place before: a handler that only takes note would leave the
+// program running.
+bool is_request_to_end(int signal) {
+    return signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT;
+}
+
 extern "C" void on_fatal_signal(int signal, siginfo_t* info, void*) {
-    // Only async-signal-safe calls here: tcsetattr, sigaction, raise.
+    // Only async-signal-safe calls here: tcsetattr, sigaction, signal, raise.
     const int fd = crash_restore.fd;
     if (fd >= 0) ::tcsetattr(fd, TCSANOW, &crash_restore.saved);
     for (std::size_t i = 0; i < fatal_signals.size(); ++i)
         if (fatal_signals[i] == signal) ::sigaction(signal, &earlier_actions[i], nullptr);
+    if (is_request_to_end(signal)) ::signal(signal, SIG_DFL);
     // A fault the kernel raised happens again on return, now reaching the earlier action (a
     // sanitizer's report sees the true place); any other signal is sent again.
     if (is_fault(signal) && info != nullptr && info->si_code > 0) return;

@@ -1,8 +1,11 @@
 #include "ltsb/host/value.hpp"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace ltsb {
 namespace {
@@ -12,18 +15,50 @@ template <class T> const T& as(const Value::Storage& v, const Value& whole, cons
     throw TypeError(std::string("expected ") + wanted + ", got " + whole.kind_name());
 }
 
-// Python's repr of a float: shortest text that reads back the same, always with a '.' or 'e'.
+// The shortest digits that read back as the same value, written in fixed notation for decimal
+// exponents from -4 to 15 and in scientific notation (at least two exponent digits) outside,
+// always with a '.' or an 'e': 10.0, 1500.0, 0.0001, 1e-05, 1e+16, 1.5e+16.
 std::string real_text(double d) {
     if (std::isnan(d)) return "nan";
     if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
-    char buf[32];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(buf, sizeof buf, "%.*g", precision, d);
-        if (std::strtod(buf, nullptr) == d) break;
+    std::array<char, 32> buf{};
+    const auto end =
+        std::to_chars(buf.data(), buf.data() + buf.size(), d, std::chars_format::scientific).ptr;
+    const std::string_view shortest(buf.data(), static_cast<std::size_t>(end - buf.data()));
+    const std::size_t e = shortest.find('e');
+    const bool negative = shortest.front() == '-';
+    std::string digits;
+    for (const char c : shortest.substr(0, e))
+        if (c >= '0' && c <= '9') digits += c;
+    int exponent = 0;
+    std::from_chars(shortest.data() + e + (shortest[e + 1] == '+' ? 2 : 1),
+                    shortest.data() + shortest.size(), exponent);
+    std::string out = negative ? "-" : "";
+    if (exponent < -4 || exponent > 15) {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        return out + tail;
     }
-    std::string s = buf;
-    if (s.find_first_of(".en") == std::string::npos) s += ".0";
-    return s;
+    if (exponent < 0)
+        return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole)
+        return out + digits + std::string(whole - digits.size(), '0') + ".0";
+    return out + digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
+// A byte that the original environment shows escaped inside a quoted text: the C0 controls and
+// DEL (the C1 controls are two bytes in UTF-8, handled apart).
+bool is_control_byte(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
+
+std::string hex_escape(unsigned value) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02x", value);
+    return hex;
 }
 
 std::string bytes_repr(const std::string& b) {
@@ -34,18 +69,24 @@ std::string bytes_repr(const std::string& b) {
     out += quote;
     for (const unsigned char c : b) {
         switch (c) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\\': out += "\\\\"; break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
         default:
             if (c == static_cast<unsigned char>(quote)) {
                 out += '\\';
                 out += static_cast<char>(c);
             } else if (c < 0x20 || c >= 0x7f) {
-                char hex[5];
-                std::snprintf(hex, sizeof hex, "\\x%02x", c);
-                out += hex;
+                out += hex_escape(c);
             } else {
                 out += static_cast<char>(c);
             }
@@ -60,15 +101,38 @@ std::string text_repr(const std::string& t) {
     const bool has_double = t.find('"') != std::string::npos;
     const char quote = (has_single && !has_double) ? '"' : '\'';
     std::string out(1, quote);
-    for (const char c : t) {
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        // U+0080 to U+009F: the C1 controls, two bytes in UTF-8.
+        const bool c1 = c == '\xc2' && i + 1 < t.size() &&
+                        static_cast<unsigned char>(t[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(t[i + 1]) <= 0x9f;
+        if (c1) {
+            out += hex_escape(static_cast<unsigned char>(t[++i]));
+            continue;
+        }
         switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\\': out += "\\\\"; break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
         default:
-            if (c == quote) out += '\\';
-            out += c;
+            if (c == quote) {
+                out += '\\';
+                out += c;
+            } else if (is_control_byte(static_cast<unsigned char>(c))) {
+                out += hex_escape(static_cast<unsigned char>(c));
+            } else {
+                out += c;
+            }
         }
     }
     out += quote;
@@ -77,13 +141,27 @@ std::string text_repr(const std::string& t) {
 
 } // namespace
 
-const Text& Value::text() const { return as<Text>(v_, *this, "str"); }
-const Bytes& Value::bytes() const { return as<Bytes>(v_, *this, "bytes"); }
-std::int64_t Value::integer() const { return as<std::int64_t>(v_, *this, "int"); }
-double Value::real() const { return as<double>(v_, *this, "float"); }
-bool Value::truth() const { return as<bool>(v_, *this, "bool"); }
-const List& Value::list() const { return as<List>(v_, *this, "list"); }
-const FunctionPtr& Value::function() const { return as<FunctionPtr>(v_, *this, "function"); }
+const Text& Value::text() const {
+    return as<Text>(v_, *this, "str");
+}
+const Bytes& Value::bytes() const {
+    return as<Bytes>(v_, *this, "bytes");
+}
+std::int64_t Value::integer() const {
+    return as<std::int64_t>(v_, *this, "int");
+}
+double Value::real() const {
+    return as<double>(v_, *this, "float");
+}
+bool Value::truth() const {
+    return as<bool>(v_, *this, "bool");
+}
+const List& Value::list() const {
+    return as<List>(v_, *this, "list");
+}
+const FunctionPtr& Value::function() const {
+    return as<FunctionPtr>(v_, *this, "function");
+}
 
 std::string Value::kind_name() const {
     struct {
@@ -99,7 +177,9 @@ std::string Value::kind_name() const {
     return std::visit(name, v_);
 }
 
-bool Value::operator==(const Value& other) const { return v_ == other.v_; }
+bool Value::operator==(const Value& other) const {
+    return v_ == other.v_;
+}
 
 std::string to_text(const Value& v) {
     struct {

@@ -79,10 +79,11 @@ private:
 };
 
 // The text form of a value other than text, as its users know it from the original
-// environment: 5 -> "5", 2.5 -> "2.5", true -> "True", null -> "None",
-// Bytes{"\r"} -> "b'\\r'", a list -> "[1, 'a', b'x']". A text gives itself.
+// environment: 5 -> "5", 2.5 -> "2.5", 10.0 -> "10.0", 1e16 -> "1e+16", true -> "True",
+// null -> "None", Bytes{"\r"} -> "b'\\r'", a list -> "[1, 'a', b'x']". A text gives itself.
 std::string to_text(const Value& v);
-// The quoted form used inside lists: 'a' for text, otherwise as to_text.
+// The quoted form used inside lists: for text 'a', with line ends, tabs, backslashes and
+// control characters escaped (a line feed shows as \n, ESC as \x1b); otherwise as to_text.
 std::string repr(const Value& v);
 
 // Arguments of a call: positional first, then named ones.

@@ -1,9 +1,14 @@
 // Start-up, the menu and every way out of the program, run as a user would.
 
+#include "gemini.hpp"
 #include "harness.hpp"
+#include "standin.hpp"
 #include "terminal_run.hpp"
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -129,6 +134,55 @@ TEST(Spine, CtrlCInTheMenuEndsWithoutGoodbyeAndRestoresTheTerminal) {
     const auto ops = r.ops();
     EXPECT_EQ(std::count(ops.begin(), ops.end(), "sintFim"), 0);
     EXPECT_TRUE(r.terminal_restored);
+}
+
+// Signals that end the program, with audio started (the harness's dummy driver starts SDL's):
+// each ends it at once by that signal, wherever it waits, with the terminal as it was, no
+// goodbye and nothing half-written in the history.
+TEST(Spine, SignalsEndTheProgramAtOnceWhereverItWaits) {
+    standin::Server service;
+    const std::string model = standin::gemini::path();
+    service.script(model, {standin::gemini::unavailable()});
+    const auto spoken = [](std::string text) {
+        return [text](const std::vector<nlohmann::json>& transcript) {
+            const auto said = harness::texts(transcript, "sintWriteln");
+            return std::find(said.begin(), said.end(), text) != said.end();
+        };
+    };
+    struct Case {
+        const char* what;
+        std::string keys;
+        int signal;  // sent by kill; 0 when the keys raise it
+        int ends_by; // the signal that ends the program
+        std::function<bool(const std::vector<nlohmann::json>&)> when = {};
+    };
+    const std::vector<Case> cases = {
+        {"SIGTERM in the menu", "", SIGTERM, SIGTERM},
+        {"SIGTERM in a typed line", "\rOlá", SIGTERM, SIGTERM, spoken("Digite a mensagem.")},
+        {"SIGTERM while the model is asked again", "\rOlá\r", SIGTERM, SIGTERM,
+         [&](const std::vector<nlohmann::json>&) { return !service.requests(model).empty(); }},
+        {"SIGHUP in the menu", "", SIGHUP, SIGHUP},
+        {"SIGQUIT in the menu", "", SIGQUIT, SIGQUIT},
+        {"Ctrl+\\ in the menu", "\x1c", 0, SIGQUIT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        harness::WorkDir dir;
+        terminal_run::Run run{.cwd = dir.path(), .ready_text = "conversar", .keys = c.keys};
+        run.timeout = std::chrono::seconds(30);
+        run.env = {{"GOOGLE_GEMINI_BASE_URL", service.base_url()}, {"GOOGLE_API_KEY", "k"}};
+        run.signal = c.signal;
+        run.signal_when = c.when;
+        const auto r = terminal_run::run(run);
+        ASSERT_FALSE(r.timed_out);
+        ASSERT_TRUE(r.ready_seen);
+        EXPECT_EQ(r.signal, c.ends_by);
+        EXPECT_TRUE(r.terminal_restored);
+        EXPECT_EQ(r.err, "");
+        const auto said = r.texts("sintWriteln");
+        EXPECT_EQ(std::count(said.begin(), said.end(), "Até a próxima!"), 0);
+        EXPECT_FALSE(std::filesystem::exists(dir / "histórico.txt"));
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "harness.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <signal.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -47,8 +49,9 @@ struct Scratch {
 };
 
 // The harness's environment, on a terminal that knows its key sequences.
-harness::Run terminal_settings() {
+harness::Run terminal_settings(const std::map<std::string, std::string>& env) {
     harness::Run settings;
+    settings.env = env;
     settings.env["TERM"] = "xterm";
     return settings;
 }
@@ -66,6 +69,8 @@ bool same_modes(const termios& a, const termios& b) {
 
 [[noreturn]] void exec_child(const fs::path& cwd, int terminal, int err,
                              std::vector<std::string> env) {
+    const rlimit no_core{0, 0}; // SIGQUIT would otherwise leave a core file
+    ::setrlimit(RLIMIT_CORE, &no_core);
     ::setsid();
     if (::ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(125);
     ::dup2(terminal, 0);
@@ -113,12 +118,13 @@ Result run(const Run& run) {
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0)
         exec_child(run.cwd, slave.fd, err_write.fd,
-                   harness::program_environment(terminal_settings(), transcript));
+                   harness::program_environment(terminal_settings(run.env), transcript));
     err_write.reset();
 
     Result result;
-    const auto deadline = std::chrono::steady_clock::now() + run.timeout;
+    auto deadline = std::chrono::steady_clock::now() + run.timeout;
     bool typed = false;
+    bool signalled = false;
     while (master.fd >= 0 || err_read.fd >= 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             result.timed_out = true;
@@ -133,6 +139,14 @@ Result run(const Run& run) {
                 throw std::runtime_error("cannot type on the terminal");
             typed = true;
         }
+        if (typed && run.signal != 0 && !signalled &&
+            (!run.signal_when || run.signal_when(harness::read_transcript(transcript)))) {
+            // As with the keys: let the program reach the wait it is to be ended in.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::kill(pid, run.signal);
+            signalled = true;
+            deadline = std::min(deadline, std::chrono::steady_clock::now() + run.after_signal);
+        }
         pollfd fds[2] = {{master.fd, POLLIN, 0}, {err_read.fd, POLLIN, 0}};
         if (::poll(fds, 2, 20) < 0 && errno != EINTR) break;
         if (master.fd >= 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -145,6 +159,7 @@ Result run(const Run& run) {
             while (err_read.fd >= 0)
                 drain(err_read, &result.err);
             result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
             termios after{};
             ::tcgetattr(slave.fd, &after);
             result.terminal_restored = same_modes(before, after);

@@ -105,9 +105,10 @@ TEST(Input, EndOfInputAfterWhatCanBeDecoded) {
         {"ab\x1b[1", {"a", "b"}}, // a sequence cut short is dropped
         {"\x1b", {"\x1b"}},       // a lone Escape is a key
         {"\x1b[A\x1b", {"\0"s, "H", "\x1b"}},
-        {"\x1b[99~x", {"x"}},           // an unknown sequence is swallowed whole
-        {"\0"s, {"\0"s}},               // a prefix with nothing after it
-        {"\xc3\xa7", {"\xc3", "\xa7"}}, // UTF-8 comes one byte per call
+        {"\x1b[99~x", {"x"}}, // an unknown sequence is swallowed whole
+        {"\x1b[" + std::string(300, '0') + "1;5Ax", {"x"}}, // noise, longer than one read
+        {"\0"s, {"\0"s}},                                   // a prefix with nothing after it
+        {"\xc3\xa7", {"\xc3", "\xa7"}},                     // UTF-8 comes one byte per call
     };
     for (const auto& [bytes, keys] : cases) {
         SCOPED_TRACE(testing::PrintToString(bytes));

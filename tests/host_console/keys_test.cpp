@@ -10,6 +10,8 @@
 namespace {
 
 using ltsb::host::keys::decode;
+using ltsb::host::keys::decode_noise;
+using ltsb::host::keys::Origin;
 using Kind = ltsb::host::keys::Decoded::Kind;
 using namespace std::string_literals;
 
@@ -20,6 +22,7 @@ struct Case {
     Kind kind;
     std::string key; // empty unless kind is Key
     std::size_t used;
+    Origin origin = Origin::Stream;
 };
 
 std::string ext(int code) {
@@ -121,13 +124,49 @@ const std::vector<Case> cases = {
     {"intermediate byte", "\x1b[1 q", false, Kind::Swallow, "", 5},
     {"control byte breaks it", "\x1b[1\rx", false, Kind::Swallow, "", 3},
     {"Escape breaks it", "\x1b[1\x1b[A", false, Kind::Swallow, "", 3},
-    {"too long without its end", "\x1b[" + std::string(40, '1'), false, Kind::Swallow, "", 42},
+    // A sequence too long to be a key is noise up to and including its final byte.
+    {"too long without its end", "\x1b[" + std::string(40, '1'), false, Kind::SwallowMore, "", 42},
+    {"too long, at the end", "\x1b[" + std::string(40, '1'), true, Kind::SwallowMore, "", 42},
+    {"too long with its end", "\x1b[" + std::string(30, '0') + "1;5Ax", false, Kind::Swallow, "",
+     36},
+    {"longest that is still a key", "\x1b[" + std::string(26, '0') + "1;5A", false, Kind::Key,
+     ext(0x8D), 32},
+    // From a terminal: the NUL keystroke and Alt chords are extended keys.
+    {"NUL keystroke", "\0"s, false, Kind::Key, ext(0x03), 1, Origin::Terminal},
+    {"NUL keystroke, a key after it", "\0P"s, false, Kind::Key, ext(0x03), 1, Origin::Terminal},
+    {"Alt+Q", "\x1bq", false, Kind::Key, ext(0x10), 2, Origin::Terminal},
+    {"Alt+P", "\x1bp", false, Kind::Key, ext(0x19), 2, Origin::Terminal},
+    {"Alt+Shift+P", "\x1bP", false, Kind::Key, ext(0x19), 2, Origin::Terminal},
+    {"Alt+A",
+     "\x1b"
+     "a",
+     false, Kind::Key, ext(0x1E), 2, Origin::Terminal},
+    {"Alt+L", "\x1bl", false, Kind::Key, ext(0x26), 2, Origin::Terminal},
+    {"Alt+Z", "\x1bz", false, Kind::Key, ext(0x2C), 2, Origin::Terminal},
+    {"Alt+M", "\x1bm", false, Kind::Key, ext(0x32), 2, Origin::Terminal},
+    {"Alt+1",
+     "\x1b"
+     "1",
+     false, Kind::Key, ext(0x78), 2, Origin::Terminal},
+    {"Alt+0",
+     "\x1b"
+     "0",
+     false, Kind::Key, ext(0x81), 2, Origin::Terminal},
+    {"Alt+O, a letter after it", "\x1boA", false, Kind::Key, ext(0x18), 2, Origin::Terminal},
+    {"Alt+Shift+O alone", "\x1bO", true, Kind::Key, ext(0x18), 2, Origin::Terminal},
+    {"ESC O waits on a terminal too", "\x1bO", false, Kind::NeedMore, "", 0, Origin::Terminal},
+    {"SS3 Up on a terminal", "\x1bOA", false, Kind::Key, ext(0x48), 3, Origin::Terminal},
+    {"CSI Up on a terminal", "\x1b[A", false, Kind::Key, ext(0x48), 3, Origin::Terminal},
+    {"lone Escape on a terminal", "\x1b", true, Kind::Key, "\x1b", 1, Origin::Terminal},
+    {"Escape Escape on a terminal", "\x1b\x1b", false, Kind::Key, "\x1b", 1, Origin::Terminal},
+    {"Alt with punctuation is Escape", "\x1b,", false, Kind::Key, "\x1b", 1, Origin::Terminal},
+    {"Alt+Enter is Escape", "\x1b\r", false, Kind::Key, "\x1b", 1, Origin::Terminal},
 };
 
 TEST(KeyDecoder, TurnsTerminalBytesIntoPcKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto got = decode(c.bytes, c.at_end);
+        const auto got = decode(c.bytes, c.at_end, c.origin);
         EXPECT_EQ(got.kind, c.kind);
         EXPECT_EQ(got.used, c.used);
         EXPECT_EQ(got.key, c.key);
@@ -142,7 +181,7 @@ TEST(KeyDecoder, ConsumesEveryRunAtItsEnd) {
         std::string_view rest = c.bytes;
         int steps = 0;
         while (!rest.empty() && steps++ < 100) {
-            const auto got = decode(rest, true);
+            const auto got = decode(rest, true, c.origin);
             ASSERT_NE(got.kind, Kind::NeedMore);
             ASSERT_GE(got.used, 1u);
             ASSERT_LE(got.used, rest.size());
@@ -152,6 +191,44 @@ TEST(KeyDecoder, ConsumesEveryRunAtItsEnd) {
             rest.remove_prefix(got.used);
         }
         EXPECT_TRUE(rest.empty());
+    }
+}
+
+// The keys of `bytes` when they arrive `piece` bytes at a time, decoded as the input does:
+// noise is dropped up to its final byte, and the end is seen only after the last piece.
+std::vector<std::string> keys_in_pieces(const std::string& bytes, std::size_t piece) {
+    std::vector<std::string> keys;
+    std::string held;
+    bool noise = false;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        held += bytes.substr(at, piece);
+        const bool at_end = at + piece >= bytes.size();
+        while (!held.empty()) {
+            const auto got = noise ? decode_noise(held) : decode(held, at_end);
+            if (got.kind == Kind::NeedMore) break;
+            if (got.kind == Kind::Key) keys.push_back(got.key);
+            noise = got.kind == Kind::SwallowMore;
+            held.erase(0, got.used);
+        }
+    }
+    return keys;
+}
+
+TEST(KeyDecoder, GivesTheSameKeysWhateverTheReadSizes) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"\x1b[" + std::string(30, '0') + "1;5Ax", {"x"}},
+        {"\x1b[" + std::string(100, ';') + "Ax", {"x"}},
+        {"\x1b[" + std::string(40, '1') + "\ry", {"\r", "y"}}, // a control byte ends noise
+        {"\x1b[" + std::string(40, '1') + "$xy", {"y"}},       // rxvt's '$' is no end when too long
+        {"a\x1b[1;5Ab", {"a", ext(0x8D), "b"}},
+        {"\x1b[" + std::string(25, '0') + "1;5A", {ext(0x8D)}},
+    };
+    for (const auto& [bytes, keys] : cases) {
+        for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4},
+                                  std::size_t{7}, bytes.size()}) {
+            SCOPED_TRACE(testing::PrintToString(bytes) + " in pieces of " + std::to_string(piece));
+            EXPECT_EQ(keys_in_pieces(bytes, piece), keys);
+        }
     }
 }
 

@@ -49,6 +49,18 @@ TEST(Session, ReturnsShowsAndRecordsEachCall) {
                             }));
 }
 
+TEST(Session, ControlCharactersReachTheScreenEscapedAndTheTranscriptAsTheyCame) {
+    const auto r = run_driver({"write=a\x1b]0;pwned\x07\x1b[2J", "writeln=b\tc\x7f", "sintReadln"},
+                              "li\x1b[Dnha\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "a\\x1b]0;pwned\\x07\\x1b[2Jb\tc\\x7f\nli\\x1b[Dnha\n");
+    EXPECT_EQ(r.transcript, (std::vector<std::string>{
+                                R"({"op":"write","text":"a\u001b]0;pwned\u0007\u001b[2J"})",
+                                "{\"op\":\"writeln\",\"text\":\"b\\tc\x7f\"}",
+                                R"({"op":"sintReadln","text":"li\u001b[Dnha"})",
+                            }));
+}
+
 TEST(Session, EndOfInputOnALineIsAnOrdinaryError) {
     const auto r = run_driver({"sintReadln"}, "");
     EXPECT_EQ(r.status, 1);

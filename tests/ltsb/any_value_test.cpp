@@ -2,7 +2,9 @@
 #include "fake_host.hpp"
 #include "ltsb/ltsb.hpp"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 
 namespace ltsb {
@@ -72,6 +74,53 @@ TEST(AnyValueOutput, EveryOutputGivesTheHostExactlyOneText) {
             EXPECT_EQ(call.args.positional.front(), *c.received);
             EXPECT_EQ(got, c.result);
         }
+    }
+}
+
+// The text forms that reach the host: reals and texts inside lists as the original environment
+// writes them.
+TEST(TextForm, RealsAndListsAsTheOriginalEnvironmentWritesThem) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<Value, std::string>> cases = {
+        {10.0, "10.0"},
+        {100.0, "100.0"},
+        {1500.0, "1500.0"},
+        {-2.0, "-2.0"},
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {2.5, "2.5"},
+        {0.1, "0.1"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {0.000015, "1.5e-05"},
+        {1e15, "1000000000000000.0"},
+        {1e16, "1e+16"},
+        {1.5e16, "1.5e+16"},
+        {123456789012345678.0, "1.2345678901234568e+17"},
+        {1e300, "1e+300"},
+        {5e-324, "5e-324"},
+        {inf, "inf"},
+        {-inf, "-inf"},
+        {std::nan(""), "nan"},
+        {List{10.0, 1e16, 0.5}, "[10.0, 1e+16, 0.5]"},
+        {List{"a\x01"
+              "b\x1b[31m"},
+         R"(['a\x01b\x1b[31m'])"},
+        {List{"linha\nnova\tcom\\barra\r"}, R"(['linha\nnova\tcom\\barra\r'])"},
+        {List{"\x7f"}, R"(['\x7f'])"},
+        {List{"\xc2\x9b"
+              "2J"},
+         R"(['\x9b2J'])"}, // U+009B, a C1 control
+        {List{"olá, ação, Ā"}, "['olá, ação, Ā']"},
+        {List{"it's"}, R"(["it's"])"},
+        {List{"'\""}, R"(['\'"'])"},
+        {List{Bytes{std::string("\x00\x7f", 2)}}, R"([b'\x00\x7f'])"},
+        {List{List{"\x1b"}}, R"([['\x1b']])"},
+    };
+    for (const auto& [value, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(to_text(value), text);
     }
 }
 
