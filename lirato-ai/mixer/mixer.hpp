@@ -24,6 +24,8 @@ public:
     // Throws mixer::error when the mixer is not running or the file is missing or unreadable.
     explicit Sound(const std::string& file);
     // Starts playing on a free channel and returns at once; with no channel free, plays nothing.
+    // The sound plays to its end even when this object goes first, and the end of the process
+    // waits for it (not after Ctrl+C).
     void play() const;
 
 private:
