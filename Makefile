@@ -1,7 +1,7 @@
 # `make run` and `make test` do all the set-up on a fresh Debian 12 machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test asan bench clean
+.PHONY: deps build run test asan bench fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,5 +27,9 @@ asan: deps
 bench: build
 	bash bench/run.sh
 
+# Builds the fuzz targets with clang and runs each for FUZZ_SECONDS (10 by default).
+fuzz: deps
+	bash scripts/fuzz.sh
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

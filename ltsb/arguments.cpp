@@ -34,14 +34,16 @@ std::vector<Value> bind_arguments(std::string_view routine, const std::vector<Pa
     for (std::size_t i = 0; i < args.positional.size(); ++i)
         bound[i] = args.positional[i];
 
-    for (const auto& [key, value] : args.named) {
+    for (const auto& named : args.named) {
+        // Named, not a structured binding: clang 14 (the fuzz build) cannot capture one.
+        const std::string& key = named.first;
         const auto it = std::find_if(params.begin(), params.end(),
                                      [&](const Parameter& p) { return p.name == key; });
         if (it == params.end())
             throw TypeError(name + "() got an unexpected keyword argument '" + key + "'");
         auto& slot = bound[static_cast<std::size_t>(it - params.begin())];
         if (slot) throw TypeError(name + "() got multiple values for argument '" + key + "'");
-        slot = value;
+        slot = named.second;
     }
 
     std::vector<Value> out;

@@ -1,8 +1,10 @@
 // image_bench_encode PATH
 // What the image description does with a file before the request goes out: open it, encode it
-// for the request, and turn the bytes into the base64 of the JSON body. Prints the sizes.
+// for the request (stopping where it could no longer fit one) and build the JSON body with the
+// image's base64 in it. Prints the sizes, or that the image was refused as too large.
 
-#include "genai/base64.hpp"
+#include "genai/errors.hpp"
+#include "genai/request.hpp"
 #include "image/image.hpp"
 
 #include <cstdio>
@@ -14,10 +16,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const PIL::Encoded encoded = PIL::Image::open(argv[1]).encode();
-        const std::string body = genai::base64(encoded.data);
-        std::printf("%s %zu bytes, base64 %zu\n", encoded.mime_type.c_str(), encoded.data.size(),
-                    body.size());
+        PIL::Encoded encoded = PIL::Image::open(argv[1]).encode(genai::max_inline_bytes);
+        const std::string mime_type = encoded.mime_type;
+        const std::size_t size = encoded.data.size();
+        const std::string body = genai::request_body(
+            {genai::InlineData{std::move(encoded.mime_type), std::move(encoded.data)},
+             std::string("Descreva a imagem em: pt-br")});
+        std::printf("%s %zu bytes, request body %zu\n", mime_type.c_str(), size, body.size());
+    } catch (const PIL::EncodedTooLargeError&) {
+        std::printf("refused: too large for a request\n");
+    } catch (const genai::RequestTooLargeError&) {
+        std::printf("refused: too large for a request\n");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Image step: open a 24-megapixel photo-like file and encode it for the request, up to the base64
-# of the JSON body, in a process of its own. Median wall time and peak memory of several runs,
+# Image step: open a 24-megapixel photo-like file and encode it for the request, up to the JSON
+# body with the image's base64 in it, in a process of its own. (The 24 MP PNG encodes past the
+# service's 20 MiB request limit, so its row times the refusal.) Then the peak memory of a
+# 130-megapixel 16-bit RGBA PNG, refused as too large for any request. Median wall time and peak memory of several runs,
 # side by side with Pillow (/usr/bin/python3: Image.open, then save to memory as the original
 # client did: PNG for a PNG file, JPEG otherwise) and, for the JPEG, a plain libjpeg-turbo
 # row-by-row re-encode as the floor. Goals on the JPEG: <= 0.8x Pillow's time, <= 0.3x its peak
@@ -33,7 +35,7 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-if ! "$make_photo" "$work"; then
+if ! "$make_photo" "$work" huge; then
     echo "image: could not make the test photo; skipped"
     exit 0
 fi
@@ -83,6 +85,9 @@ row "JPEG -> JPEG, Pillow" "$pil_jpg_ms" "$pil_jpg_kib" "${failures[pil_jpg]}"
 row "JPEG -> JPEG, libjpeg-turbo floor" "$floor_jpg_ms" "$floor_jpg_kib" "${failures[floor_jpg]}"
 row "PNG -> PNG, lirato (libvips)" "$ours_png_ms" "$ours_png_kib" "${failures[ours_png]}"
 row "PNG -> PNG, Pillow" "$pil_png_ms" "$pil_png_kib" "${failures[pil_png]}"
+read -r huge_ms huge_kib huge_failed < <("$measure" 1 /dev/null "$work" -- "$encode" huge16.png)
+echo "  $("$encode" "$work/huge16.png") (11400x11400 16-bit RGBA noise, $(stat -c %s "$work/huge16.png") B)"
+row "huge PNG -> refused, lirato" "$huge_ms" "$huge_kib" "$huge_failed"
 awk -v ot="$ours_jpg_ms" -v om="$ours_jpg_kib" -v pt="$pil_jpg_ms" -v pm="$pil_jpg_kib" \
     -v ft="$floor_jpg_ms" -v qt="$ours_png_ms" -v qm="$ours_png_kib" -v rt="$pil_png_ms" -v rm="$pil_png_kib" 'BEGIN {
     if (pt > 0 && pm > 0 && ft > 0)

@@ -8,13 +8,10 @@
 namespace lirato {
 namespace {
 
-// One record: four lines, written only after the answer has been spoken.
+// One record of four lines, written whole or not at all, only after the answer has been spoken.
 void registrar(const std::string& mensagem, const std::string& resposta) {
     HistoryFile arquivo(HistoryMode::UpdateAppend);
-    arquivo.write_line("Usuário.");
-    arquivo.write_line(mensagem);
-    arquivo.write_line("IA.");
-    arquivo.write_line(resposta);
+    arquivo.write_record({"Usuário.", mensagem, "IA.", resposta});
     arquivo.close();
 }
 

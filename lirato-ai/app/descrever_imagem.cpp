@@ -24,10 +24,7 @@ void descrever_imagem(const genai::GenerativeModel& model) {
     const genai::GenerateContentResponse descreve = model.generate_content({imagem, pedido});
     const std::string descricao = descreve.text();
     ltsb::sintWriteln(descricao);
-    arquivo.write_line("Usuário:");
-    arquivo.write_line(caminhoImagem);
-    arquivo.write_line("IA:");
-    arquivo.write_line(descricao);
+    arquivo.write_record({"Usuário:", caminhoImagem, "IA:", descricao});
     arquivo.close();
 }
 

@@ -19,7 +19,7 @@
 namespace lirato {
 namespace {
 
-constexpr std::array<std::pair<Failure, std::string_view>, 31> sentences{{
+constexpr std::array<std::pair<Failure, std::string_view>, 32> sentences{{
     {Failure::NoModelKey, "Falta a chave de acesso do Gemini: defina a variável GOOGLE_API_KEY."},
     {Failure::NoRecognitionKey,
      "Falta a chave do reconhecimento de voz: defina a variável LIRATO_RECOGNITION_KEY."},
@@ -41,6 +41,7 @@ constexpr std::array<std::pair<Failure, std::string_view>, 31> sentences{{
     {Failure::ImageNotAnImage, "O arquivo não é uma imagem conhecida."},
     {Failure::ImageDamaged, "A imagem está danificada e não pôde ser lida."},
     {Failure::ImageTooLarge, "A imagem é grande demais."},
+    {Failure::ImageUnsupported, "Este tipo de imagem não pode ser enviado ao Gemini."},
     {Failure::ImageUnreadable, "Não foi possível abrir a imagem."},
     {Failure::NoMicrophone, "Nenhum microfone pôde ser aberto."},
     {Failure::RecognitionFailed, "O serviço de reconhecimento de voz falhou."},
@@ -76,6 +77,8 @@ constexpr ByType by_type[] = {
     {is<genai::NoTextError>, Failure::NoText},
     {is<genai::RequestTooLargeError>, Failure::ImageTooLarge},
     {is<PIL::DecompressionBombError>, Failure::ImageTooLarge},
+    {is<PIL::EncodedTooLargeError>, Failure::ImageTooLarge},
+    {is<PIL::UnsupportedImageError>, Failure::ImageUnsupported},
     {is<PIL::NotAFileError>, Failure::ImageNotAFile},
     {is<PIL::UnidentifiedImageError>, Failure::ImageNotAnImage},
     {is<PIL::DamagedImageError>, Failure::ImageDamaged},

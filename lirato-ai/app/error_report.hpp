@@ -32,6 +32,7 @@ enum class Failure {
     ImageNotAnImage,
     ImageDamaged,
     ImageTooLarge,
+    ImageUnsupported,
     ImageUnreadable,
     NoMicrophone,
     RecognitionFailed,

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -59,17 +60,29 @@ HistoryFile::~HistoryFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void HistoryFile::write_line(std::string_view text) {
-    // The file's encoding is UTF-8: a line that is not valid UTF-8 cannot be stored, and is
-    // refused whole, before any byte of it reaches the file.
-    if (!is_utf8(text)) fail(EILSEQ, file_name);
-    std::string line(text);
-    line += '\n';
-    std::string_view left = line;
-    while (!left.empty()) {
+void HistoryFile::write_record(std::initializer_list<std::string_view> lines) {
+    // The file's encoding is UTF-8: a line that is not valid UTF-8 cannot be stored, and the
+    // record is refused before any byte of it reaches the file.
+    std::string record;
+    for (const std::string_view line : lines) {
+        if (!is_utf8(line)) fail(EILSEQ, file_name);
+        record += line;
+        record += '\n';
+    }
+    struct stat before {};
+    if (::fstat(fd_, &before) != 0) fail(errno, file_name);
+    // One call normally stores the whole record. After a short write (a full disk, a file-size
+    // limit) the rest is tried again, which either finishes it or tells why it cannot be.
+    for (std::string_view left = record; !left.empty();) {
         const ssize_t n = ::write(fd_, left.data(), left.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail(errno, file_name);
+        if (n < 0) {
+            const int error = errno;
+            // No half record stays behind. Should even that fail, the write's reason is still
+            // the one worth telling.
+            if (::ftruncate(fd_, before.st_size) != 0) fail(error, file_name);
+            fail(error, file_name);
+        }
         left.remove_prefix(static_cast<std::size_t>(n));
     }
 }

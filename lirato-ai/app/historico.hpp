@@ -2,6 +2,7 @@
 // The history file "histórico.txt" in the working directory: opened for one record, appended
 // to, closed. Written, never read.
 
+#include <initializer_list>
 #include <string_view>
 #include <system_error>
 
@@ -26,8 +27,11 @@ public:
     HistoryFile(const HistoryFile&) = delete;
     HistoryFile& operator=(const HistoryFile&) = delete;
 
-    // Appends the text and a line feed as one write. Throws HistoryError.
-    void write_line(std::string_view text);
+    // Appends one record: each line followed by a line feed, all in one write. A record is
+    // stored whole or not at all: a line that is not valid UTF-8 is refused (EILSEQ) before
+    // anything is written, and a write that fails part way puts the file back to its length
+    // before the record. Throws HistoryError naming the file.
+    void write_record(std::initializer_list<std::string_view> lines);
     // Closes the file. Throws HistoryError when closing fails.
     void close();
 

@@ -6,6 +6,8 @@
 #include "ltsb/ltsb.hpp"
 #include "mixer/mixer.hpp"
 
+#include <csignal>
+
 namespace lirato {
 namespace {
 
@@ -22,6 +24,7 @@ void load() {
 
 int run_lirato(std::ostream& err, bool err_on_terminal) noexcept {
     try {
+        std::signal(SIGXFSZ, SIG_IGN); // past a file-size limit a write fails, never the program
         ltsb::interrupt::install();
         load();
         start_program();

@@ -2,6 +2,7 @@
 
 #include "genai/errors.hpp"
 #include "genai/generate.hpp"
+#include "genai/request.hpp"
 #include "http/http.hpp"
 #include "settings/settings.hpp"
 
@@ -22,8 +23,16 @@ void refuse_empty(bool empty) {
 
 Part to_part(const ContentItem& item) {
     if (const auto* text = std::get_if<std::string>(&item)) return *text;
-    PIL::Encoded encoded = std::get<PIL::Image>(item).encode();
-    return InlineData{std::move(encoded.mime_type), std::move(encoded.data)};
+    // The encoder stops as soon as the image could no longer fit a request: a huge image costs
+    // neither the memory of its whole encoded form nor a request the service would refuse.
+    try {
+        PIL::Encoded encoded = std::get<PIL::Image>(item).encode(max_inline_bytes);
+        return InlineData{std::move(encoded.mime_type), std::move(encoded.data)};
+    } catch (const PIL::EncodedTooLargeError& e) {
+        throw RequestTooLargeError(std::string("the image is too large to send: ") + e.what() +
+                                   "; the service accepts at most " +
+                                   std::to_string(max_request_bytes >> 20) + " MiB a request");
+    }
 }
 
 GenerateContentResponse send(http::Client& client, const std::string& model_name,

@@ -1,17 +1,24 @@
 #include "genai/reply.hpp"
 
 #include "genai/errors.hpp"
+#include "http/json_body.hpp"
 #include "settings/mask.hpp"
+
+#include <cstdint>
 
 namespace genai {
 namespace {
 
-constexpr std::size_t excerpt_limit = 200;
+// How much of a body that is not the service's error reply is shown.
+constexpr std::size_t body_excerpt_limit = 200;
+// How much of the service's own error message is shown: its messages run to a few hundred
+// bytes at most, and the end of a longer one is not worth a screen of standard error.
+constexpr std::size_t message_excerpt_limit = 500;
 
-// The start of a body on one line, cut on a character boundary.
-std::string excerpt(std::string_view body) {
-    if (body.size() > excerpt_limit) {
-        std::size_t end = excerpt_limit;
+// The start of a text on one line, cut on a character boundary.
+std::string excerpt(std::string_view body, std::size_t limit) {
+    if (body.size() > limit) {
+        std::size_t end = limit;
         while (end > 0 && (static_cast<unsigned char>(body[end]) & 0xC0) == 0x80)
             --end;
         body = body.substr(0, end);
@@ -31,22 +38,30 @@ std::string status_line(long status, std::string_view reason) {
                           : std::to_string(status) + " " + std::string(reason);
 }
 
-// Google's error body: {"error":{"code":404,"message":"...","status":"NOT_FOUND"}}.
-std::string google_error_message(long status, std::string_view reason,
-                                 const nlohmann::json& error) {
-    const auto code = error.value("code", nlohmann::json(status));
-    const auto name = error.value("status", nlohmann::json(std::string(reason)));
-    const auto message = error.value("message", nlohmann::json("unknown error"));
-    const auto as_text = [](const nlohmann::json& j) {
-        return j.is_string() ? j.get<std::string>() : j.dump();
-    };
-    return as_text(code) + " " + as_text(name) + ": " + as_text(message);
+// Google's error body: {"error":{"code":404,"message":"...","status":"NOT_FOUND"}}. Each member
+// is read only when it has its kind; anything else stands in for one of the wrong kind.
+std::string code_of(long status, const nlohmann::json& error) {
+    const auto code = error.find("code");
+    if (code != error.end() && code->is_number_unsigned())
+        return std::to_string(code->get<std::uint64_t>());
+    if (code != error.end() && code->is_number_integer())
+        return std::to_string(code->get<std::int64_t>());
+    return std::to_string(status);
 }
 
-// The value of `name` when it is text, else "".
-std::string text_of(const nlohmann::json& object, const char* name) {
-    const auto it = object.find(name);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+std::string text_of(const nlohmann::json& error, const char* name) {
+    const auto member = error.find(name);
+    return member != error.end() && member->is_string() ? member->get<std::string>()
+                                                        : std::string();
+}
+
+std::string google_error_message(long status, std::string_view reason, const nlohmann::json& error,
+                                 std::string_view api_key) {
+    const std::string name = text_of(error, "status");
+    const std::string message = text_of(error, "message");
+    return code_of(status, error) + " " + (name.empty() ? std::string(reason) : name) + ": " +
+           (message.empty() ? std::string("unknown error")
+                            : excerpt(masked(message, api_key), message_excerpt_limit));
 }
 
 // The first "reason" among the error's details (google.rpc.ErrorInfo), or "".
@@ -62,24 +77,31 @@ std::string detail_reason(const nlohmann::json& error) {
 }
 
 bool is_google_error(const nlohmann::json& reply) {
-    return reply.is_object() && reply.contains("error") && reply["error"].is_object();
+    if (!reply.is_object()) return false;
+    const auto error = reply.find("error");
+    return error != reply.end() && error->is_object();
 }
 
 } // namespace
 
 nlohmann::json read_reply(long status, std::string_view reason, const std::string& body,
                           std::string_view api_key) {
-    nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
+    http::JsonBody parsed = http::parse_json(body);
+    nlohmann::json& reply = parsed.value;
     const bool success = status >= 200 && status < 300;
-    if (success && reply.is_object()) return reply;
+    if (success && reply.is_object()) return std::move(reply);
     if (!success && is_google_error(reply)) {
-        const nlohmann::json& error = reply["error"];
-        throw ServiceError(status, masked(google_error_message(status, reason, error), api_key),
+        const nlohmann::json& error = *reply.find("error");
+        throw ServiceError(status,
+                           masked(google_error_message(status, reason, error, api_key), api_key),
                            text_of(error, "status"), detail_reason(error));
     }
-    const std::string what = reply.is_discarded() ? "the reply is not JSON" : "unexpected reply";
+    const std::string what = parsed.too_deep        ? "the reply nests too deeply"
+                             : reply.is_discarded() ? "the reply is not JSON"
+                                                    : "unexpected reply";
     const std::string shown =
-        body.empty() ? what + " (empty)" : what + ": " + excerpt(masked(body, api_key));
+        body.empty() ? what + " (empty)"
+                     : what + ": " + excerpt(masked(body, api_key), body_excerpt_limit);
     throw ServiceError(status, masked(status_line(status, reason) + ": " + shown, api_key));
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <string_view>
 
 namespace genai {
@@ -37,16 +38,16 @@ constexpr std::array<std::string_view, 4> outcomes = {
     throw ReplyError("unexpected reply from the service: " + what);
 }
 
-// Enums come as names; numbers are accepted too (the service sends them on request).
+// Enums come as names; numbers are accepted too (the service sends them on request). Any other
+// kind reads as the unspecified value.
 template <std::size_t N>
 std::string enum_name(const json& value, const std::array<std::string_view, N>& names) {
     if (value.is_string()) return value.get<std::string>();
-    if (value.is_number_integer()) {
-        const auto n = value.get<long long>();
-        if (n >= 0 && static_cast<std::size_t>(n) < N)
-            return std::string(names[static_cast<std::size_t>(n)]);
-        return std::to_string(n);
+    if (value.is_number_unsigned()) {
+        const auto n = value.get<std::uint64_t>();
+        return n < N ? std::string(names[static_cast<std::size_t>(n)]) : std::to_string(n);
     }
+    if (value.is_number_integer()) return std::to_string(value.get<std::int64_t>());
     return std::string(names[0]);
 }
 
@@ -98,13 +99,20 @@ std::string no_candidate_message(const json& reply) {
     return message;
 }
 
+// A member that should be text, or "?" when it is missing or of another kind.
+std::string text_or_unknown(const json& object, const char* name) {
+    const json& value = member(object, name);
+    return value.is_string() ? value.get<std::string>() : std::string("?");
+}
+
 std::string safety_ratings(const json& candidate) {
     std::string out;
     for (const json& rating : array_member(candidate, "safetyRatings")) {
         if (!rating.is_object()) continue;
         if (!out.empty()) out += ", ";
-        out += rating.value("category", "?") + ": " + rating.value("probability", "?");
-        if (rating.value("blocked", false)) out += " (blocked)";
+        out += text_or_unknown(rating, "category") + ": " + text_or_unknown(rating, "probability");
+        const json& blocked = member(rating, "blocked");
+        if (blocked.is_boolean() && blocked.get<bool>()) out += " (blocked)";
     }
     return "[" + out + "]";
 }

@@ -40,8 +40,12 @@ void raise_if_failed(LiratoImageStatus status, const Collected& message) {
         throw DecompressionBombError(message.bytes);
     case LIRATO_IMAGE_NO_MEMORY:
         throw std::bad_alloc();
+    case LIRATO_IMAGE_TOO_LARGE:
+        throw EncodedTooLargeError(message.bytes);
     case LIRATO_IMAGE_DAMAGED:
         throw DamagedImageError(message.bytes);
+    case LIRATO_IMAGE_UNSUPPORTED:
+        throw UnsupportedImageError(message.bytes);
     case LIRATO_IMAGE_FAILED:
         break;
     }
@@ -82,13 +86,15 @@ int Image::height() const {
     return impl_->api.height(impl_->handle);
 }
 
-Encoded Image::encode() const {
+Encoded Image::encode(std::uint64_t max_bytes) const {
     Collected mime_type;
+    // The encoder writes here as it goes: the bytes are copied once, from the encoder's buffer
+    // into the string the request is built from.
     Collected data;
     Collected error;
-    raise_if_failed(
-        impl_->api.encode(impl_->handle, sink_into(mime_type), sink_into(data), sink_into(error)),
-        error);
+    raise_if_failed(impl_->api.encode(impl_->handle, max_bytes, sink_into(mime_type),
+                                      sink_into(data), sink_into(error)),
+                    error);
     if (mime_type.lost || data.lost) throw std::bad_alloc();
     return Encoded{std::move(mime_type.bytes), std::move(data.bytes)};
 }

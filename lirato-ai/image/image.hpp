@@ -2,6 +2,8 @@
 // The image step over libvips: open a file named by the user, decode it only when it is
 // encoded for the request.
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,6 +33,15 @@ struct DecompressionBombError : std::runtime_error {
 struct DamagedImageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// The pixels hold samples no request can carry (32-bit integers, signed or complex samples).
+struct UnsupportedImageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The encoded image would pass the size it was allowed.
+struct EncodedTooLargeError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // The image as the request carries it.
 struct Encoded {
@@ -52,9 +63,12 @@ public:
 
     // Decodes the first frame or page, full size, and encodes it for the request: PNG when read
     // from a PNG file, with an alpha channel or from a palette format (GIF); otherwise JPEG,
-    // quality 75, 8-bit. Metadata is stripped. Throws DamagedImageError when the pixels cannot
-    // be decoded (a damaged or cut-off file).
-    Encoded encode() const;
+    // quality 75, 8-bit. Floating-point samples (linear light, 0 to 1) become 8-bit sRGB or
+    // grey. Metadata is stripped. Throws EncodedTooLargeError as soon as the encoded bytes would
+    // pass `max_bytes` (the encoder stops there), DamagedImageError when the pixels cannot be
+    // decoded (a damaged or cut-off file), or UnsupportedImageError when they have samples no
+    // request can carry (32-bit integers, signed or complex samples).
+    Encoded encode(std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max()) const;
 
 private:
     struct Impl;

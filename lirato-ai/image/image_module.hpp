@@ -24,7 +24,9 @@ enum LiratoImageStatus : int {
     LIRATO_IMAGE_UNIDENTIFIED = 2, // PIL::UnidentifiedImageError
     LIRATO_IMAGE_BOMB = 3,         // PIL::DecompressionBombError
     LIRATO_IMAGE_NO_MEMORY = 4,    // std::bad_alloc (no message)
-    LIRATO_IMAGE_DAMAGED = 5,      // PIL::DamagedImageError
+    LIRATO_IMAGE_TOO_LARGE = 5,    // PIL::EncodedTooLargeError
+    LIRATO_IMAGE_DAMAGED = 6,      // PIL::DamagedImageError
+    LIRATO_IMAGE_UNSUPPORTED = 7,  // PIL::UnsupportedImageError
 };
 
 // An open image, owned by the module until given back to `release`.
@@ -40,10 +42,13 @@ struct LiratoImageApi {
                               LiratoImageSink error);
     int (*width)(const LiratoImage* image);
     int (*height)(const LiratoImage* image);
-    // Decodes and encodes the image for the request: the MIME type to one sink, the encoded
-    // bytes to the other.
-    LiratoImageStatus (*encode)(const LiratoImage* image, LiratoImageSink mime_type,
-                                LiratoImageSink data, LiratoImageSink error);
+    // Decodes and encodes the image for the request: the encoded bytes to `data` as the encoder
+    // makes them, then, on success, the MIME type to `mime_type`. Stops with
+    // LIRATO_IMAGE_TOO_LARGE as soon as the bytes would pass `max_bytes`; on any failure, what
+    // `data` was given is no image.
+    LiratoImageStatus (*encode)(const LiratoImage* image, std::uint64_t max_bytes,
+                                LiratoImageSink mime_type, LiratoImageSink data,
+                                LiratoImageSink error);
     // Frees an image that `open` gave; never fails.
     void (*release)(LiratoImage* image);
 };
@@ -55,5 +60,5 @@ const LiratoImageApi* lirato_image_vips_api(void);
 
 // Raised whenever the table or the meaning of a call changes, so that a module left over from
 // another build is refused rather than called.
-inline constexpr std::uint32_t lirato_image_api_version = 2;
+inline constexpr std::uint32_t lirato_image_api_version = 3;
 inline constexpr const char* lirato_image_entry_point = "lirato_image_vips_api";

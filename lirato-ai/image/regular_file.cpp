@@ -1,6 +1,7 @@
 #include "image/regular_file.hpp"
 
 #include "image/image.hpp"
+#include "image/quoted_path.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,10 +12,6 @@
 
 namespace PIL::detail {
 namespace {
-
-std::string quoted(const std::string& path) {
-    return "'" + path + "'";
-}
 
 [[noreturn]] void cannot_open(const std::string& path, int error) {
     throw FileOpenError(error, std::generic_category(), "imagem " + quoted(path));

@@ -29,9 +29,15 @@ template <typename Work> LiratoImageStatus guarded(LiratoImageSink error, Work&&
     } catch (const PIL::DecompressionBombError& e) {
         put(error, e.what());
         return LIRATO_IMAGE_BOMB;
+    } catch (const PIL::EncodedTooLargeError& e) {
+        put(error, e.what());
+        return LIRATO_IMAGE_TOO_LARGE;
     } catch (const PIL::DamagedImageError& e) {
         put(error, e.what());
         return LIRATO_IMAGE_DAMAGED;
+    } catch (const PIL::UnsupportedImageError& e) {
+        put(error, e.what());
+        return LIRATO_IMAGE_UNSUPPORTED;
     } catch (const std::bad_alloc&) {
         return LIRATO_IMAGE_NO_MEMORY;
     } catch (const std::exception& e) {
@@ -60,12 +66,15 @@ int height_of(const LiratoImage* image) {
     return image->image.height();
 }
 
-LiratoImageStatus encode_image(const LiratoImage* image, LiratoImageSink mime_type,
-                               LiratoImageSink data, LiratoImageSink error) {
+LiratoImageStatus encode_image(const LiratoImage* image, std::uint64_t max_bytes,
+                               LiratoImageSink mime_type, LiratoImageSink data,
+                               LiratoImageSink error) {
     return guarded(error, [&] {
-        const PIL::Encoded encoded = image->image.encode();
-        put(mime_type, encoded.mime_type);
-        put(data, encoded.data);
+        const std::string mime =
+            image->image.encode(max_bytes, [data](const char* bytes, std::size_t size) {
+                put(data, {bytes, size});
+            });
+        put(mime_type, mime);
     });
 }
 

@@ -9,10 +9,13 @@ namespace PIL::detail {
 namespace {
 
 // The loader families a typed path may reach. Every other loader stays blocked, the trusted
-// ones that read text (matrixload takes any file of numbers) among them.
+// ones that read text (matrixload takes any file of numbers) among them. ImageMagick's buffer
+// loader reads BMP; it is only ever called on a file that starts as a BMP does, and no source
+// loader of ImageMagick's is let in, so no other format reaches it.
 constexpr const char* allowed_loaders[] = {
-    "VipsForeignLoadJpeg", "VipsForeignLoadPng",  "VipsForeignLoadNsgif",
-    "VipsForeignLoadWebp", "VipsForeignLoadTiff", "VipsForeignLoadHeif",
+    "VipsForeignLoadJpeg",         "VipsForeignLoadPng",  "VipsForeignLoadNsgif",
+    "VipsForeignLoadWebp",         "VipsForeignLoadTiff", "VipsForeignLoadHeif",
+    "VipsForeignLoadMagickBuffer",
 };
 
 void drop_log_message(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}

@@ -1,8 +1,14 @@
 #include "mixer/mixer.hpp"
 
+#include "ltsb/host/interrupt.hpp"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <algorithm>
 #include <alsa/asoundlib.h>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 namespace mixer {
 
@@ -33,6 +39,55 @@ bool is_open() {
     return Mix_QuerySpec(&frequency, &format, &channels) != 0;
 }
 
+// How long a chunk plays, at the open device's rate and format.
+std::chrono::milliseconds length_of(const Mix_Chunk& chunk) {
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) == 0) return {};
+    const auto per_second =
+        static_cast<Uint32>(frequency * channels * SDL_AUDIO_BITSIZE(format) / 8);
+    return std::chrono::milliseconds(per_second == 0 ? 0 : Uint64{chunk.alen} * 1000 / per_second);
+}
+
+// The sounds still playing. Freeing a chunk halts the channels playing it, so a sound asked for
+// just before its Sound goes (the cue of the exit phrase, as the exit unwinds) would be cut: each
+// played chunk is held here until its channel has moved on. At the end of the process the ones
+// still playing are let finish, unless Ctrl+C asked to stop.
+class Playing {
+public:
+    void keep(int channel, const Mix_Chunk* chunk, std::shared_ptr<const void> owner) {
+        std::erase_if(held_, [](const Held& h) { return !h.playing(); });
+        held_.push_back({channel, chunk, std::move(owner)});
+    }
+    ~Playing() {
+        using namespace std::chrono_literals;
+        auto longest = 0ms;
+        for (const Held& h : held_)
+            longest = std::max(longest, length_of(*h.chunk));
+        const auto deadline = std::chrono::steady_clock::now() + longest + 1s;
+        while (!ltsb::interrupt::requested() && std::chrono::steady_clock::now() < deadline &&
+               std::any_of(held_.begin(), held_.end(), [](const Held& h) { return h.playing(); }))
+            std::this_thread::sleep_for(10ms);
+    }
+
+private:
+    struct Held {
+        int channel;
+        const Mix_Chunk* chunk;
+        std::shared_ptr<const void> owner;
+        bool playing() const {
+            return is_open() && Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == chunk;
+        }
+    };
+    std::vector<Held> held_;
+};
+
+Playing& playing() {
+    static Playing sounds;
+    return sounds;
+}
+
 } // namespace
 
 void init() {
@@ -61,7 +116,8 @@ Sound::Sound(const std::string& file) {
 }
 
 void Sound::play() const {
-    Mix_PlayChannel(-1, chunk_->chunk, 0);
+    if (const int channel = Mix_PlayChannel(-1, chunk_->chunk, 0); channel >= 0)
+        playing().keep(channel, chunk_->chunk, chunk_);
 }
 
 } // namespace mixer

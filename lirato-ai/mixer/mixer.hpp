@@ -33,6 +33,8 @@ public:
     // or unreadable.
     explicit Sound(const std::string& file);
     // Starts playing on a free channel and returns at once; with no channel free, plays nothing.
+    // The sound plays to its end even when this object goes first, and the end of the process
+    // waits for it (not after Ctrl+C).
     void play() const;
 
 private:

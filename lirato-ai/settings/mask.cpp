@@ -15,12 +15,21 @@ bool stands_whole(const std::string& text, std::size_t at, std::size_t size) {
            (end == text.size() || !is_key_char(text[end]));
 }
 
+// The occurrence at `at` is part of a mask put in before: a mask that spells the key ("[key]"
+// for the key "key") is left alone, so masking twice gives what masking once gave.
+bool inside_mask(const std::string& text, std::size_t at, std::string_view key,
+                 std::string_view shown) {
+    const std::size_t offset = shown.find(key);
+    return offset != std::string_view::npos && at >= offset &&
+           text.compare(at - offset, shown.size(), shown) == 0;
+}
+
 } // namespace
 
 std::string mask_key(std::string text, std::string_view key, std::string_view shown) {
     if (key.empty()) return text;
     for (auto at = text.find(key); at != std::string::npos;) {
-        if (!stands_whole(text, at, key.size())) {
+        if (!stands_whole(text, at, key.size()) || inside_mask(text, at, key, shown)) {
             at = text.find(key, at + 1);
             continue;
         }

@@ -1,5 +1,6 @@
 #include "sr/google_reply.hpp"
 
+#include "http/json_body.hpp"
 #include "sr/sr.hpp"
 
 #include <nlohmann/json.hpp>
@@ -20,27 +21,10 @@ UnknownValueError nothing_recognised() {
 }
 
 const json& results_of(const json& line) {
-    if (!line.is_object() || !line.contains("result"))
-        throw UnreadableReply("a line has no \"result\"");
-    const json& results = line["result"];
-    if (!results.is_array()) throw UnreadableReply("\"result\" is not a list");
-    return results;
-}
-
-// The first result of the first line that has one; lines are separated by "\n" and empty
-// lines skipped.
-std::optional<json> first_result(std::string_view body) {
-    while (!body.empty()) {
-        const std::size_t end = body.find('\n');
-        const std::string_view line = body.substr(0, end);
-        body = end == std::string_view::npos ? std::string_view{} : body.substr(end + 1);
-        if (line.empty()) continue;
-        const json parsed = json::parse(line, nullptr, false);
-        if (parsed.is_discarded()) throw UnreadableReply("a line is not JSON");
-        const json& results = results_of(parsed);
-        if (!results.empty()) return results.front();
-    }
-    return std::nullopt;
+    const auto results = line.is_object() ? line.find("result") : line.end();
+    if (results == line.end()) throw UnreadableReply("a line has no \"result\"");
+    if (!results->is_array()) throw UnreadableReply("\"result\" is not a list");
+    return *results;
 }
 
 std::string transcript_of(const json& result) {
@@ -57,12 +41,29 @@ std::string transcript_of(const json& result) {
     return transcript->get<std::string>();
 }
 
+// The transcript of the first result of the first line that has one; lines are separated by
+// "\n" and empty lines skipped. Each line's value is read where it lies, never copied.
+std::optional<std::string> first_transcript(std::string_view body) {
+    while (!body.empty()) {
+        const std::size_t end = body.find('\n');
+        const std::string_view line = body.substr(0, end);
+        body = end == std::string_view::npos ? std::string_view{} : body.substr(end + 1);
+        if (line.empty()) continue;
+        const http::JsonBody parsed = http::parse_json(line);
+        if (parsed.too_deep) throw UnreadableReply("a line nests too deeply");
+        if (parsed.value.is_discarded()) throw UnreadableReply("a line is not JSON");
+        const json& results = results_of(parsed.value);
+        if (!results.empty()) return transcript_of(results.front());
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string best_transcript(std::string_view body) {
-    const std::optional<json> result = first_result(body);
-    if (!result) throw nothing_recognised();
-    return transcript_of(*result);
+    const std::optional<std::string> transcript = first_transcript(body);
+    if (!transcript) throw nothing_recognised();
+    return *transcript;
 }
 
 } // namespace sr

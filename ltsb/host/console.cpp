@@ -7,6 +7,9 @@
 // reaches the caller. The second and fifth arguments (texts) and the fourth (an integer) are
 // checked for their kind and otherwise have no effect. Only `nomeArq` is required.
 //
+// Each reader first tells the voice that the program now waits for the user, so that what was
+// said before is not kept as the program's last words.
+//
 // sintReadKey speaks a key once, when its first byte is returned: an extended key is named on
 // its 0x00 prefix, and the code byte that follows (from either reader) is silent.
 
@@ -91,6 +94,7 @@ void add_input_entries(ModuleObject& m) {
     add(m, "sintReadln", "Espera uma linha digitada e a devolve sem o fim de linha.",
         [input](const Args& args) -> Value {
             check_arguments(args, "sintReadln", 0, 0);
+            voice::note_input();
             std::string line = input->read_line();
             transcript::record("sintReadln", with_text(line));
             return line;
@@ -98,6 +102,7 @@ void add_input_entries(ModuleObject& m) {
     add(m, "readKey", "Espera uma tecla e devolve o seu código, sem falar.",
         [input](const Args& args) -> Value {
             check_arguments(args, "readKey", 0, 0);
+            voice::note_input();
             const std::string byte(1, input->read_key().byte);
             transcript::record("readKey", with_key(byte));
             return Bytes{byte};
@@ -105,6 +110,7 @@ void add_input_entries(ModuleObject& m) {
     add(m, "sintReadKey", "Espera uma tecla, fala o seu nome e devolve o seu código.",
         [input](const Args& args) -> Value {
             check_arguments(args, "sintReadKey", 0, 0);
+            voice::note_input();
             const KeyByte key = input->read_key();
             speak_key(key.begins);
             const std::string byte(1, key.byte);

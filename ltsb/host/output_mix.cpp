@@ -18,19 +18,24 @@ OutputMix::~OutputMix() {
     Mix_UnregisterEffect(MIX_CHANNEL_POST, &OutputMix::mix_callback);
 }
 
-void OutputMix::queue_speech(Pcm speech) {
+void OutputMix::queue_speech(Pcm speech, std::uint64_t tag) {
     if (speech.empty()) return;
     const std::lock_guard lock(mutex_);
-    speech_.push_back(std::move(speech));
+    speech_bytes_ += speech.size();
+    speech_.push_back({std::move(speech), tag});
     quiet_ = false;
 }
 
-void OutputMix::drop_speech() {
-    std::deque<Pcm> dropped; // freed after the lock is released
+void OutputMix::drop_speech_before(std::uint64_t tag) {
+    std::deque<Block> dropped; // freed after the lock is released
     {
         const std::lock_guard lock(mutex_);
-        dropped.swap(speech_);
-        speech_offset_ = 0;
+        while (!speech_.empty() && speech_.front().tag < tag) {
+            speech_bytes_ -= speech_.front().pcm.size() - speech_offset_;
+            speech_offset_ = 0;
+            dropped.push_back(std::move(speech_.front()));
+            speech_.pop_front();
+        }
     }
     changed_.notify_all();
 }
@@ -47,18 +52,19 @@ bool OutputMix::speech_pending() const {
     return !speech_.empty();
 }
 
-std::chrono::milliseconds OutputMix::time_left() const {
-    std::size_t bytes = 0;
-    {
-        const std::lock_guard lock(mutex_);
-        for (const Pcm& block : speech_)
-            bytes += block.size();
-        bytes -= std::min(bytes, speech_offset_);
-        for (const Playing& p : sounds_)
-            bytes = std::max(bytes, p.sound->size() - p.offset);
-    }
-    const auto per_second = static_cast<std::size_t>(layout_.freq * layout_.frame_bytes());
-    return std::chrono::milliseconds(per_second == 0 ? 0 : bytes * 1000 / per_second);
+std::size_t OutputMix::speech_bytes() const {
+    const std::lock_guard lock(mutex_);
+    return speech_bytes_;
+}
+
+bool OutputMix::wait_below(std::size_t bytes, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return speech_bytes_ < bytes; });
+}
+
+std::uint64_t OutputMix::passes() const {
+    const std::lock_guard lock(mutex_);
+    return passes_;
 }
 
 // The buffer in which the last sound was mixed is handed to the device before the next one is
@@ -92,11 +98,12 @@ void OutputMix::mix(std::uint8_t* stream, std::size_t len) {
 void OutputMix::mix_speech(std::uint8_t* stream, std::size_t len) {
     std::size_t done = 0;
     while (done < len && !speech_.empty()) {
-        const Pcm& block = speech_.front();
+        const Pcm& block = speech_.front().pcm;
         const std::size_t n = std::min(len - done, block.size() - speech_offset_);
         add(stream + done, block.data() + speech_offset_, n);
         done += n;
         speech_offset_ += n;
+        speech_bytes_ -= n;
         if (speech_offset_ == block.size()) {
             speech_.pop_front();
             speech_offset_ = 0;

@@ -29,23 +29,34 @@ public:
     OutputMix(const OutputMix&) = delete;
     OutputMix& operator=(const OutputMix&) = delete;
 
-    // Appends speech (a text, or the next part of one) in the device's format to the queue;
-    // heard right after everything queued before it.
-    void queue_speech(Pcm speech);
-    // Drops the speech queue, the part being heard included; silent from the next buffer.
-    void drop_speech();
-    // Starts a sound at the next buffer, beside the speech and unaffected by drop_speech().
+    // Appends speech (the next part of a text, or a tone in line with the texts) in the device's
+    // format to the queue, heard right after everything queued before it. `tag` names what it is
+    // part of; tags never decrease along the queue.
+    void queue_speech(Pcm speech, std::uint64_t tag = 0);
+    // Drops the queued speech whose tag is below `tag`, the part being heard included; silent
+    // from the next buffer.
+    void drop_speech_before(std::uint64_t tag);
+    // Starts a sound at the next buffer, beside the speech and unaffected by dropping it.
     void play(std::shared_ptr<const Pcm> sound);
 
     // True while queued speech remains to be mixed.
     bool speech_pending() const;
-    // How long the speech and sounds still to be mixed last.
-    std::chrono::milliseconds time_left() const;
+    // Bytes of queued speech still to be mixed.
+    std::size_t speech_bytes() const;
+    // Waits at most `timeout` for the queued speech to fall below `bytes`; true once it has.
+    // Wakes at every mixed buffer and when speech is dropped.
+    bool wait_below(std::size_t bytes, std::chrono::milliseconds timeout) const;
+    // Buffers mixed so far: an output that stopped asking for sound no longer counts up.
+    std::uint64_t passes() const;
     // Waits at most `timeout` for everything queued or playing to be mixed and handed to the
     // device; true once it has been.
     bool wait_heard(std::chrono::milliseconds timeout) const;
 
 private:
+    struct Block {
+        Pcm pcm;
+        std::uint64_t tag = 0;
+    };
     struct Playing {
         std::shared_ptr<const Pcm> sound;
         std::size_t offset = 0;
@@ -62,8 +73,9 @@ private:
     const AudioLayout layout_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
-    std::deque<Pcm> speech_;
+    std::deque<Block> speech_;
     std::size_t speech_offset_ = 0; // into speech_.front()
+    std::size_t speech_bytes_ = 0;  // queued, less what was mixed
     std::vector<Playing> sounds_;
     std::uint64_t passes_ = 0;      // buffers mixed so far
     bool quiet_ = true;             // nothing left to mix after the last pass

@@ -1,16 +1,21 @@
 #include "ltsb/host/speech_engine.hpp"
 
+#include <algorithm>
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 #include <exception>
+#include <fcntl.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 namespace ltsb::host {
 namespace {
 
 constexpr const char* voice_name = "pt-br";
+// Its definition, inside the data folder.
+constexpr const char* voice_file = "/lang/roa/pt-BR";
 
 std::string status_text(espeak_ng_STATUS status) {
     char text[256] = {};
@@ -39,11 +44,35 @@ void initialise() {
     if (status != ENS_OK) throw std::runtime_error(init_failure(status));
 }
 
+// An open descriptor, closed with the object.
+struct OpenFile {
+    int fd;
+    explicit OpenFile(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+};
+
+// Selecting a voice by name makes espeak-ng read every voice file it has (322, 8 ms of the
+// start) unless the name is a file's path, and it lower-cases that path first, so the voice's
+// own file ("pt-BR") is never found by it. Its open descriptor has a path in lower case.
+// Where that file is not found, the name is looked up the usual way.
+espeak_ng_STATUS select_voice() {
+    const OpenFile definition(data_path() + voice_file);
+    if (definition.fd >= 0 &&
+        espeak_ng_SetVoiceByFile(("/proc/self/fd/" + std::to_string(definition.fd)).c_str()) ==
+            ENS_OK)
+        return ENS_OK;
+    return espeak_ng_SetVoiceByName(voice_name);
+}
+
 void prepare_output() {
     if (const auto status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
         status != ENS_OK)
         throw std::runtime_error("espeak-ng output: " + status_text(status));
-    if (const auto status = espeak_ng_SetVoiceByName(voice_name); status != ENS_OK)
+    if (const auto status = select_voice(); status != ENS_OK)
         throw std::runtime_error(std::string("espeak-ng voice ") + voice_name + ": " +
                                  status_text(status));
 }
@@ -105,7 +134,11 @@ SpeechEngine& SpeechEngine::instance() {
 }
 
 void SpeechEngine::synthesize(std::string_view text, const Sink& sink) const {
-    const std::string terminated(text); // espeak-ng reads up to a NUL
+    // espeak-ng reads up to a NUL: one inside the text is read as a space, so the words after
+    // it are spoken too.
+    std::string terminated(text);
+    std::replace(terminated.begin(), terminated.end(), '\0', ' ');
+    const std::lock_guard lock(mutex_);
     Delivery delivery{sink, nullptr};
     const espeak_ERROR result =
         espeak_Synth(terminated.c_str(), terminated.size() + 1, 0, POS_CHARACTER, 0,

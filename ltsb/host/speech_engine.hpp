@@ -1,5 +1,6 @@
 #pragma once
-// espeak-ng as a sample source: text in, 16-bit mono samples out, on the caller's thread.
+// espeak-ng as a sample source: text in, 16-bit mono samples out, on the caller's thread; one
+// synthesis at a time, whichever thread asks.
 //
 // It runs in synchronous mode, never in its own playback mode: that mode reports success with
 // no sound device, plays on a second stream beside the program's mixer, and cannot be heard in
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -28,8 +30,9 @@ public:
     using Sink = std::function<void(std::span<const std::int16_t>)>;
 
     // Speaks the text into `sink` (signed 16-bit mono samples) and returns when all of it has
-    // been delivered: about 10 ms per 200 characters. Throws std::runtime_error when espeak-ng
-    // refuses the text; an exception from `sink` ends the synthesis and passes on.
+    // been delivered: about 10 ms per 200 characters. A NUL in the text is read as a space.
+    // Throws std::runtime_error when espeak-ng refuses the text; an exception from `sink` ends
+    // the synthesis and passes on (the way to abandon a text).
     void synthesize(std::string_view text, const Sink& sink) const;
     // The whole text's samples at once.
     std::vector<std::int16_t> synthesize(std::string_view text) const;
@@ -50,6 +53,7 @@ private:
     SpeechEngine();
     Library library_;
     int rate_ = 0;
+    mutable std::mutex mutex_; // espeak-ng keeps one synthesis's state in globals
 };
 
 } // namespace ltsb::host

@@ -5,9 +5,10 @@ namespace ltsb::host::voice {
 
 // True while speech given to speak() has not yet been played out. False when not started.
 bool speaking();
-// Blocks until the queued speech and the tones have been played out, so that a last sentence is
-// heard before the voice stops. Waits at most their length and one second more (an output that
-// stalled). Throws KeyboardInterrupt on Ctrl+C. Returns at once when not started.
+// Lets the program's last words be heard before the voice stops: drops what was given before
+// the program last waited for the user (see note_input()), then blocks until the rest has been
+// made and played, or until the output has mixed nothing for a second. Throws KeyboardInterrupt
+// on Ctrl+C. Returns at once when not started.
 void finish_speech();
 
 } // namespace ltsb::host::voice

@@ -26,8 +26,9 @@ Value sint_inic(const Args& args) {
     return nullptr;
 }
 
-// The last words are let out before the voice goes: on the way out, the goodbye spoken just
-// before this call is the last thing the user hears.
+// The last words are let out before the voice goes: what was given since the program last
+// waited for the user (an error's sentence, the goodbye) is heard whole, and what was still
+// being said before that (a long answer) is dropped, so the end comes soon after the goodbye.
 Value sint_fim(const Args& args) {
     check_arguments(args, "sintFim", 0, 0);
     voice::finish_speech();

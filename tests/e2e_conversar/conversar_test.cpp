@@ -329,6 +329,33 @@ TEST_F(Conversa, FailuresAreHeardThenTakeTheErrorRoad) {
     }
 }
 
+// A record that meets a file-size limit part way: the program takes the error road (no signal
+// ends it) and the file is left as it was, with no half record.
+TEST_F(Conversa, ARecordCutShortByAFileSizeLimitTakesTheErrorRoadAndLeavesNoHalfRecord) {
+    const std::string earlier = record("Olá", std::string(60'000, 'a'));
+    {
+        std::ofstream out(dir / history_name, std::ios::binary);
+        out << earlier;
+    }
+    server.script(path, {gemini::text("Uma resposta que não cabe.")});
+    harness::Run r;
+    r.input = std::string(harness::ENTER) + "Olá\n";
+    r.env = {{"GOOGLE_GEMINI_BASE_URL", server.base_url()}, {"GOOGLE_API_KEY", key}};
+    r.cwd = dir.path();
+    r.file_size_limit = earlier.size() + 20; // the new record's first lines fit, not all
+    // The sound server's client library sizes a shared-memory file past such a limit and says
+    // so on standard error; without shared memory it keeps quiet.
+    {
+        std::ofstream conf(dir / "pulse-client.conf");
+        conf << "enable-shm = no\n";
+    }
+    r.env["PULSE_CLIENTCONFIG"] = (dir / "pulse-client.conf").string();
+    const auto result = harness::run_program(r);
+
+    expect_error_road(result, "histórico.txt");
+    EXPECT_EQ(history(), earlier);
+}
+
 TEST_F(Conversa, TheKeyIsNeverShownHeardOrKept) {
     server.script(path, {gemini::text("Primeira."),
                          gemini::error(400, "INVALID_ARGUMENT", "API key not valid: " + key)});

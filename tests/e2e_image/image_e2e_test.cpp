@@ -122,6 +122,8 @@ TEST(ImageDescription, TheRequestCarriesTheImageThenTheInstruction) {
         {"jpeg_named.png", "image/jpeg"},
         {"frames.gif", "image/png"},
         {"grey16.tif", "image/jpeg"},
+        {"float_rgb.tif", "image/jpeg"},
+        {"rgb.bmp", "image/jpeg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -186,12 +188,19 @@ TEST(ImageDescription, EveryFailureIsHeardTakesTheErrorRoadAndAddsNothing) {
          "Request payload size exceeds the limit: 20971520 bytes."},
         {"the answer holds no text", "imagens/rgb.png", standin::gemini::blocked(), false,
          "O Gemini não deu uma resposta em texto; o pedido pode ter sido bloqueado."},
+        {"32-bit integer samples", "imagens/uint32.tif", std::nullopt, true,
+         "Este tipo de imagem não pode ser enviado ao Gemini.", "não podem ser enviadas"},
+        {"an image too large for any request", "imagens/large.png", std::nullopt, true,
+         "A imagem é grande demais.", "too large to send"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Scene scene;
         fixtures::write_file(scene.dir / "imagens" / "empty.png", "");
         if (c.history_existed) fixtures::write_file(scene.history(), earlier);
+        // Noise encodes to about 3 bytes a pixel: past what the request can carry.
+        if (c.line == "imagens/large.png")
+            fixtures::write_noise_png(scene.dir / "imagens" / "large.png", 2800, 2800);
         if (c.reply) scene.server.script(standin::gemini::path(), {*c.reply});
         const auto result = scene.run(describe(c.line));
         ASSERT_FALSE(result.timed_out);

@@ -1,5 +1,6 @@
 #include "envelope.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numeric>
@@ -53,6 +54,23 @@ Match find(const std::vector<double>& heard, const std::vector<double>& wanted) 
         if (c > best.correlation) best = {c, at};
     }
     return best;
+}
+
+double tone_level(const std::vector<std::int16_t>& stereo, double hz, size_t from, size_t to) {
+    const size_t begin = std::min(from * frame_samples, stereo.size());
+    const size_t end = std::min(to * frame_samples, stereo.size());
+    const size_t n = (end - begin) / 2;
+    if (n == 0) return 0;
+    const double coefficient = 2 * std::cos(2 * M_PI * hz / 44100);
+    double s1 = 0, s2 = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double x = (stereo[begin + 2 * i] + stereo[begin + 2 * i + 1]) / (2 * 32768.0);
+        const double s0 = x + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    return 2 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(n);
 }
 
 } // namespace voice_test

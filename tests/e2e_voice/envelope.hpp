@@ -22,4 +22,8 @@ struct Match {
 };
 Match find(const std::vector<double>& heard, const std::vector<double>& wanted);
 
+// Amplitude (as a fraction of full scale) of the `hz` component of stereo samples, over the
+// frames [from, to) of 10 ms each (Goertzel, both channels together).
+double tone_level(const std::vector<std::int16_t>& stereo, double hz, size_t from, size_t to);
+
 } // namespace voice_test

@@ -159,6 +159,11 @@ fs::path piece_file(size_t i, const char* extension) {
     return fs::path(PIECES_DIR) / ("piece" + std::to_string(i) + extension);
 }
 
+// "notification.mp3" as the mixer plays it.
+fs::path cue_file() {
+    return fs::path(PIECES_DIR) / "notification.raw";
+}
+
 TEST(VoiceMode, AnswersAloudAndEndsOnTheExitPhrase) {
     harness::WorkDir dir;
     const std::string question = "qual é a capital do Brasil";
@@ -227,6 +232,23 @@ TEST(VoiceMode, AnswersAloudAndEndsOnTheExitPhrase) {
         }
         expected_at = match.at + one.size();
     }
+
+    // The exit phrase's cue, asked for just before the goodbye, is heard to its end though the
+    // program ends right after. The goodbye sounds over it, so the cue is told by its ring
+    // (990 Hz): where it starts after the answer, and how strong it still is 150 to 450 ms on.
+    // The speech over it moves the measure (60-100 % of the cue's own); cut, the cue leaves 13 %.
+    const auto played = voice_test::read_stereo(dir / "speaker.raw");
+    const auto cue = voice_test::read_stereo(cue_file());
+    constexpr double ring_hz = 990;
+    const double onset = voice_test::tone_level(cue, ring_hz, 0, 5);
+    const double later = voice_test::tone_level(cue, ring_hz, 15, 45);
+    size_t cue_at = expected_at;
+    while (cue_at < heard.size() &&
+           voice_test::tone_level(played, ring_hz, cue_at, cue_at + 5) < onset / 2)
+        ++cue_at;
+    ASSERT_LT(cue_at, heard.size()) << "the cue was not heard after the answer";
+    EXPECT_GT(voice_test::tone_level(played, ring_hz, cue_at + 15, cue_at + 45), later * 0.4)
+        << "the cue was cut; it began at " << cue_at * 10 << " ms";
 }
 
 // Nothing usable, a failed request and an empty transcript: each turn ends without a model

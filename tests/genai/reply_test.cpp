@@ -12,6 +12,10 @@ TEST(ReadReply, SuccessGivesTheJson) {
     EXPECT_EQ(json["candidates"][0]["content"]["parts"][0]["text"], "Oi");
 }
 
+std::string nested(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
 TEST(ReadReply, FailuresNameTheStatusAndTheServiceMessage) {
     struct Case {
         const char* name;
@@ -21,6 +25,8 @@ TEST(ReadReply, FailuresNameTheStatusAndTheServiceMessage) {
         std::string message;
     };
     const std::string key = "AIzaFAKE-123";
+    const std::string deep_error = R"({"error":{"message":)" + nested(100'000) + "}}";
+    const std::string deep_success = R"({"candidates":)" + nested(100'000) + "}";
     const Case cases[] = {
         {"unknown model", 404, "Not Found", standin::gemini::not_found("gemini-1.5-flash").body,
          "404 NOT_FOUND: models/gemini-1.5-flash is not found for API version v1beta, or is not "
@@ -47,6 +53,21 @@ TEST(ReadReply, FailuresNameTheStatusAndTheServiceMessage) {
          "400 INVALID_ARGUMENT: bad key [key]"},
         {"the key in a page is masked", 403, "Forbidden", "denied for AIzaFAKE-123",
          "403 Forbidden: the reply is not JSON: denied for [key]"},
+        {"an error message nested without end", 400, "Bad Request", deep_error,
+         "400 Bad Request: the reply nests too deeply: " + deep_error.substr(0, 200)},
+        {"a success nested without end", 200, "OK", deep_success,
+         "200 OK: the reply nests too deeply: " + deep_success.substr(0, 200)},
+        {"an error nested just within the bound", 400, "Bad Request",
+         R"({"error":{"code":400,"message":)" + nested(126) + "}}",
+         "400 Bad Request: unknown error"},
+        {"error members of the wrong kinds", 429, "Too Many Requests",
+         R"({"error":{"code":"x","message":{"a":1},"status":7}})",
+         "429 Too Many Requests: unknown error"},
+        {"an error code past any status", 400, "Bad Request",
+         R"({"error":{"code":18446744073709551615,"message":"m","status":"S"}})",
+         "18446744073709551615 S: m"},
+        {"an error that is not an object", 400, "Bad Request", R"({"error":"nope"})",
+         R"(400 Bad Request: unexpected reply: {"error":"nope"})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +150,19 @@ TEST(ReadReply, LongBodiesAreCutOnACharacterBoundary) {
     } catch (const genai::ServiceError& e) {
         EXPECT_EQ(e.what(),
                   "500 Internal Server Error: the reply is not JSON: " + std::string(199, 'a'));
+    }
+}
+
+TEST(ReadReply, ALongServiceMessageIsCutToOneShortLine) {
+    const std::string message = R"(linha\n)" + std::string(20'000'000, 'a'); // escaped in JSON
+    const std::string body =
+        R"({"error":{"code":400,"message":")" + message + R"(","status":"INVALID_ARGUMENT"}})";
+    try {
+        genai::read_reply(400, "Bad Request", body, "");
+        FAIL();
+    } catch (const genai::ServiceError& e) {
+        EXPECT_EQ(e.what(), "400 INVALID_ARGUMENT: linha " + std::string(494, 'a'));
+        EXPECT_EQ(e.status_name(), "INVALID_ARGUMENT");
     }
 }
 

@@ -1,3 +1,4 @@
+#include "genai/errors.hpp"
 #include "genai/request.hpp"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,26 @@ TEST(RequestBody, OneUserTurnWithThePartsInOrder) {
 
 TEST(RequestBody, TextThatIsNotUtf8IsRefused) {
     EXPECT_THROW(genai::request_body({std::string("caf\xE9")}), std::invalid_argument);
+}
+
+TEST(RequestBody, ABodyPastTheServiceLimitIsRefusedBeforeItIsBuilt) {
+    const std::string instruction = "Descreva a imagem em: pt-br";
+    const auto body_with = [&](std::size_t image_bytes) {
+        return genai::request_body(
+            {InlineData{"image/png", std::string(image_bytes, 'x')}, instruction});
+    };
+    const std::size_t frame = body_with(0).size();
+    // Base64 takes four characters for three bytes: the largest image that fits, exactly.
+    const std::size_t fitting = (genai::max_request_bytes - frame) / 4 * 3;
+    EXPECT_LE(body_with(fitting).size(), genai::max_request_bytes);
+    try {
+        body_with(fitting + 3);
+        FAIL() << "a body past the limit was built";
+    } catch (const genai::RequestTooLargeError& e) {
+        EXPECT_NE(std::string(e.what()).find("20 MiB"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(genai::request_body({std::string(genai::max_request_bytes, 'a')}),
+                 genai::RequestTooLargeError);
 }
 
 TEST(RequestUrl, ModelNameGoesInThePath) {

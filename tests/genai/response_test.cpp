@@ -77,6 +77,24 @@ TEST(ResponseText, EachWayToHoldNoTextIsAClearError) {
         {"text not a string", R"({"candidates":[{"content":{"parts":[{"text":5}]}}]})",
          HasSubstr("unexpected reply")},
         {"reply not an object", "[]", HasSubstr("unexpected reply")},
+        {"a safety rating of the wrong kind",
+         R"({"candidates":[{"finishReason":"SAFETY","safetyRatings":[{"category":7}]}]})",
+         AllOf(HasSubstr("finish_reason is SAFETY (3)"), HasSubstr("safety_ratings are: [?: ?]."))},
+        {"safety ratings of other wrong kinds",
+         R"({"candidates":[{"finishReason":"SAFETY","safetyRatings":[)"
+         R"({"category":"C","probability":[1],"blocked":"yes"},5,{"blocked":true}]}]})",
+         HasSubstr("safety_ratings are: [C: ?, ?: ? (blocked)].")},
+        {"an unsigned finish reason", R"({"candidates":[{"finishReason":18446744073709551615}]})",
+         HasSubstr("finish_reason is 18446744073709551615 (18446744073709551615).")},
+        {"a negative finish reason", R"({"candidates":[{"finishReason":-1}]})",
+         HasSubstr("finish_reason is -1 (-1).")},
+        {"a finish reason of another kind", R"({"candidates":[{"finishReason":{"a":[]}}]})",
+         HasSubstr("finish_reason is FINISH_REASON_UNSPECIFIED (0).")},
+        {"a block reason past the list", R"({"promptFeedback":{"blockReason":99}})",
+         HasSubstr("block_reason: 99")},
+        {"code of the wrong kinds",
+         R"({"candidates":[{"content":{"parts":[{"executableCode":{"language":[],"code":1}}]}}]})",
+         HasSubstr("unexpected reply")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +105,8 @@ TEST(ResponseText, EachWayToHoldNoTextIsAClearError) {
             EXPECT_THAT(e.what(), AllOf(c.message, HasSubstr("unexpected reply")));
         } catch (const genai::NoTextError& e) {
             EXPECT_THAT(e.what(), AllOf(c.message, Not(HasSubstr("unexpected reply"))));
+        } catch (const nlohmann::json::exception& e) {
+            ADD_FAILURE() << "the JSON library's own error escaped: " << e.what();
         }
     }
 }

@@ -59,7 +59,7 @@ struct Window {
 
 TEST(OutputMix, QueuedSpeechIsAddedOntoTheProgramsSoundInOrder) {
     voice_test::TempDir dir;
-    const voice_test::DiskOutput disk(dir / "out.raw", true);
+    const voice_test::DiskOutput disk(dir / "out.raw", voice_test::Pace::flat_out);
     AudioLayout layout;
     {
         ProgramSound program(440);

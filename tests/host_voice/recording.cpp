@@ -60,7 +60,7 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-DiskOutput::DiskOutput(const std::filesystem::path& file, bool flat_out) {
+DiskOutput::DiskOutput(const std::filesystem::path& file, Pace pace) {
     for (const char* name : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"}) {
         const char* value = std::getenv(name);
         saved_.emplace_back(name,
@@ -68,7 +68,9 @@ DiskOutput::DiskOutput(const std::filesystem::path& file, bool flat_out) {
     }
     set_or_unset("SDL_AUDIODRIVER", "disk");
     set_or_unset("SDL_DISKAUDIOFILE", file.c_str());
-    set_or_unset("SDL_DISKAUDIODELAY", flat_out ? "0" : nullptr);
+    set_or_unset("SDL_DISKAUDIODELAY", pace == Pace::flat_out ? "0"
+                                       : pace == Pace::fast   ? "1"
+                                                              : nullptr);
 }
 
 DiskOutput::~DiskOutput() {

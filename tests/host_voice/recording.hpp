@@ -28,10 +28,15 @@ private:
 };
 
 // Sets the SDL disk driver's variables for the next device open and puts them back after.
-// `flat_out` runs the device as fast as it can; otherwise it keeps real time (about 4 % fast).
+// How fast the device takes its buffers.
+enum class Pace {
+    real_time, // about 4 % fast
+    fast,      // a buffer of 11.6 ms every millisecond: still slower than the voice makes sound
+    flat_out,  // as fast as it can, outrunning the voice on long texts
+};
 class DiskOutput {
 public:
-    DiskOutput(const std::filesystem::path& file, bool flat_out);
+    DiskOutput(const std::filesystem::path& file, Pace pace);
     ~DiskOutput();
     DiskOutput(const DiskOutput&) = delete;
     DiskOutput& operator=(const DiskOutput&) = delete;

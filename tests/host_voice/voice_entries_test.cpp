@@ -130,7 +130,7 @@ TEST(VoiceEntries, StartUpAndGoodbyeAsTheProgramMakesThem) {
     new_transcript_lines();
     testing::internal::CaptureStdout();
     {
-        const voice_test::DiskOutput disk(dir / "out.raw", false);
+        const voice_test::DiskOutput disk(dir / "out.raw", voice_test::Pace::real_time);
         call("sintInic", {0, ""});
         call("sintBip");
         call("sintClek");

@@ -9,7 +9,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,68 +32,136 @@ using Clock = std::chrono::steady_clock;
 
 constexpr AudioLayout program_defaults{44100, AUDIO_S16LSB, 2};
 constexpr double envelope_ms = 20;
-constexpr const char* long_text =
-    "Esta é uma frase longa, escrita para durar muitos segundos quando falada pela voz do "
-    "sintetizador, de modo que uma parada no meio dela fique clara na gravação.";
 
-std::vector<double> reference_envelope(const char* text) {
-    const auto& engine = ltsb::host::SpeechEngine::instance();
+// What a text sounds like from the voice: espeak-ng's samples without their leading silence.
+std::vector<std::int16_t> reference_samples(std::string_view text) {
+    std::vector<std::int16_t> s = ltsb::host::SpeechEngine::instance().synthesize(text);
+    const auto sound = std::find_if(s.begin(), s.end(), [](std::int16_t v) { return v != 0; });
+    s.erase(s.begin(), sound);
+    return s;
+}
+
+std::vector<double> reference_envelope(std::string_view text) {
     return voice_test::envelope(
-        voice_test::from_samples(engine.synthesize(text), engine.sample_rate()), envelope_ms);
+        voice_test::from_samples(reference_samples(text),
+                                 ltsb::host::SpeechEngine::instance().sample_rate()),
+        envelope_ms);
 }
 
 double seconds_between(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
-TEST(Voice, TextsAreHeardWholeInTheOrderGiven) {
-    voice_test::TempDir dir;
-    {
-        const voice_test::DiskOutput disk(dir / "out.raw", true);
-        voice::start();
-        voice::speak("Bem-vindo!");
-        voice::speak("Lirato AI, versão: 5.0");
-        voice::finish_speech();
-        voice::stop();
-    }
-    const auto heard = voice_test::envelope(
-        voice_test::read_recording(dir / "out.raw", program_defaults), envelope_ms);
-    const auto first = reference_envelope("Bem-vindo!");
-    const auto second = reference_envelope("Lirato AI, versão: 5.0");
-    const auto at_first = voice_test::best_match(heard, first);
-    const auto at_second = voice_test::best_match(heard, second);
-    EXPECT_GT(at_first.correlation, 0.9);
-    EXPECT_GT(at_second.correlation, 0.9);
-    EXPECT_GE(at_second.offset + 1, at_first.offset + first.size())
-        << "the second text began early";
+// `count` sentences that differ from one another.
+std::vector<std::string> numbered_sentences(int count) {
+    const char* names[] = {"um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito"};
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(std::string("Frase ") + names[i % 8] + (i >= 8 ? ", de novo" : "") +
+                      (i % 3 == 0 ? ", com uma pausa." : "."));
+    return out;
 }
 
+// A text far longer than what the voice makes ahead of what plays.
+std::string long_text(std::size_t chars) {
+    const std::string sentence =
+        "Esta é uma frase longa, escrita para durar muitos segundos quando falada pela voz do "
+        "sintetizador. ";
+    std::string out;
+    while (out.size() < chars)
+        out += sentence;
+    return out.substr(0, out.rfind(' ', chars));
+}
+
+// Each text, heard whole in the order given, each right after the one before.
+TEST(Voice, TextsAreHeardWholeInTheOrderGiven) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> texts;
+        std::vector<std::string> heard_as; // when it differs from `texts`
+    };
+    const Case cases[] = {
+        {"short", {"Bem-vindo!", "Lirato AI, versão: 5.0"}, {}},
+        {"long (about 40 s)", {long_text(600), "Bem-vindo!"}, {}},
+        {"many", numbered_sentences(24), {}},
+        {"a NUL inside: the words after it are spoken too",
+         {std::string("Olá\0mundo da voz", 17)},
+         {"Olá mundo da voz"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        voice_test::TempDir dir;
+        {
+            const voice_test::DiskOutput disk(dir / "out.raw", voice_test::Pace::fast);
+            voice::start();
+            for (const std::string& text : c.texts)
+                voice::speak(text);
+            voice::finish_speech();
+            voice::stop();
+        }
+        const auto heard = voice_test::envelope(
+            voice_test::read_recording(dir / "out.raw", program_defaults), envelope_ms);
+        std::size_t expected_at = 0;
+        bool first = true;
+        for (const std::string& text : c.heard_as.empty() ? c.texts : c.heard_as) {
+            SCOPED_TRACE(text.substr(0, 40));
+            const auto one = reference_envelope(text);
+            // Looked for from where the text before it ended, a second either way.
+            const std::size_t from =
+                first ? 0 : expected_at - std::min<std::size_t>(expected_at, 50);
+            const std::size_t to =
+                first ? heard.size() : std::min(heard.size(), expected_at + one.size() + 50);
+            ASSERT_LT(from, to);
+            const auto match = voice_test::best_match(
+                std::span<const double>(heard).subspan(from, to - from), one);
+            EXPECT_GT(match.correlation, 0.9);
+            if (!first) {
+                EXPECT_NEAR(double(from + match.offset), double(expected_at), 3.0)
+                    << "frames of 20 ms: a gap or an overlap between texts";
+            }
+            expected_at = from + match.offset + one.size();
+            first = false;
+        }
+    }
+}
+
+// sintPara while a long text is still being made: the cut is heard at once, nothing more of the
+// text or of what was queued after it, and the next text is heard whole.
 TEST(Voice, SilenceCutsTheSpeechAndDropsWhatIsQueued) {
     voice_test::TempDir dir;
     Clock::time_point opened, spoken, silenced;
     {
-        const voice_test::DiskOutput disk(dir / "out.raw", false);
+        const voice_test::DiskOutput disk(dir / "out.raw", voice_test::Pace::real_time);
         voice::start();
         opened = Clock::now();
-        voice::speak(long_text);
+        voice::speak(long_text(50000));
         voice::speak("Bem-vindo!");
         spoken = Clock::now();
         std::this_thread::sleep_until(spoken + 300ms);
         voice::silence();
         silenced = Clock::now();
         std::this_thread::sleep_until(silenced + 400ms);
+        voice::speak("Até a próxima!");
+        voice::finish_speech();
         voice::stop();
     }
     const Recording r = voice_test::read_recording(dir / "out.raw", program_defaults);
-    const auto spans = voice_test::sounding_spans(r, 50);
-    ASSERT_FALSE(spans.empty()) << "nothing was heard";
-    const double from = r.seconds(spans.front().from), to = r.seconds(spans.back().to);
+    const auto spans = voice_test::sounding_spans(r, 150);
+    ASSERT_EQ(spans.size(), 2u) << "expected the cut text, then the last one";
+    const double from = r.seconds(spans[0].from), to = r.seconds(spans[0].to);
     EXPECT_GT(to - from, 0.1);
-    EXPECT_LT(to - from, 1.0) << "the long text (about 10 s) was not cut";
-    EXPECT_GE(r.duration() - to, 0.2) << "sound after the stop: the queued text was heard";
+    EXPECT_LT(to - from, 1.0) << "the long text was not cut";
+    EXPECT_GE(r.seconds(spans[1].from) - to, 0.2) << "sound between the stop and the next text";
+
+    const auto last = reference_envelope("Até a próxima!");
+    const auto heard = voice_test::envelope(r, envelope_ms);
+    const auto match = voice_test::best_match(heard, last);
+    EXPECT_GT(match.correlation, 0.9);
+    EXPECT_NEAR(double(match.offset) * envelope_ms / 1000, r.seconds(spans[1].from), 0.05)
+        << "the text after the stop is not what was heard after it";
 
     // The device keeps time about 4 % fast against the wall clock, so these are approximate.
-    std::printf("speak() took %.0f ms (synthesis); sound %.0f ms after it returned; "
+    std::printf("speak() took %.1f ms; sound %.0f ms after it returned; "
                 "quiet %.0f ms after silence()\n",
                 seconds_between(opened, spoken) * 1000,
                 (from - seconds_between(opened, spoken) * 1.04) * 1000,
@@ -101,7 +171,7 @@ TEST(Voice, SilenceCutsTheSpeechAndDropsWhatIsQueued) {
 TEST(Voice, ToneAskedDuringSpeechFollowsIt) {
     voice_test::TempDir dir;
     {
-        const voice_test::DiskOutput disk(dir / "out.raw", true);
+        const voice_test::DiskOutput disk(dir / "out.raw", voice_test::Pace::fast);
         voice::start();
         voice::speak("Até a próxima!");
         voice::beep();
@@ -122,9 +192,9 @@ TEST(Voice, ToneAskedDuringSpeechFollowsIt) {
 TEST(Voice, SilenceDropsAQueuedToneAndAToneAloneSoundsAtOnce) {
     voice_test::TempDir dir;
     {
-        const voice_test::DiskOutput disk(dir / "out.raw", false);
+        const voice_test::DiskOutput disk(dir / "out.raw", voice_test::Pace::real_time);
         voice::start();
-        voice::speak(long_text);
+        voice::speak(long_text(2000));
         voice::beep();
         std::this_thread::sleep_for(100ms);
         voice::silence();
@@ -157,7 +227,7 @@ TEST(Voice, SharesTheMixerTheProgramOpened) {
                                         << program.channels << " ch");
         voice_test::TempDir dir;
         {
-            const voice_test::DiskOutput disk(dir / "out.raw", true);
+            const voice_test::DiskOutput disk(dir / "out.raw", voice_test::Pace::fast);
             ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
             ASSERT_EQ(Mix_OpenAudio(program.freq, program.format, program.channels, 1024), 0)
                 << Mix_GetError();
@@ -221,43 +291,82 @@ TEST(Voice, StartFailureNamesTheCauseAndLeavesNothingOpen) {
     ::unsetenv("SDL_DISKAUDIOFILE");
     // Nothing was left behind: a good output starts as usual.
     voice_test::TempDir dir;
-    const voice_test::DiskOutput disk(dir / "out.raw", true);
+    const voice_test::DiskOutput disk(dir / "out.raw", voice_test::Pace::flat_out);
     EXPECT_NO_THROW(voice::start());
     voice::stop();
 }
 
-// The program returns from main right after its goodbye and beep: they are heard to the end,
-// unless Ctrl+C asked to stop.
+// The ways a program ends, run in a program in miniature (see exit_driver.cpp): the last words
+// are heard whole and soon, whatever was said before them, and Ctrl+C ends it all at once.
 TEST(Voice, LastWordsAreHeardWhenTheProgramEnds) {
-    const char* goodbye = "Até a próxima!";
-    const auto& engine = ltsb::host::SpeechEngine::instance();
-    const auto reference = voice_test::envelope(
-        voice_test::from_samples(engine.synthesize(goodbye), engine.sample_rate()), envelope_ms);
+    const std::string goodbye = "Até a próxima!";
+    const std::string sentence = "Não foi possível falar com o serviço.";
     // The beep follows the goodbye: 150 ms of tone after the words.
     constexpr double beep_seconds = 0.15;
+    const auto& engine = ltsb::host::SpeechEngine::instance();
+    const double goodbye_seconds =
+        double(reference_samples(goodbye).size()) / engine.sample_rate() + beep_seconds;
+    const double sentence_seconds =
+        double(reference_samples(sentence).size()) / engine.sample_rate();
 
-    for (const bool interrupted : {false, true}) {
-        SCOPED_TRACE(interrupted ? "Ctrl+C" : "plain return");
+    struct Case {
+        const char* mode;
+        std::vector<std::string> last_words; // heard whole, in this order, at the very end
+        double ends_within;                  // seconds after the start, or after Ctrl+C
+        int status;
+    };
+    const Case cases[] = {
+        {"return", {goodbye}, goodbye_seconds + 1, 0},
+        // What was said before the program last waited for the user is dropped.
+        {"answer-input-return", {goodbye}, goodbye_seconds + 1, 0},
+        {"answer-input-sintFim", {sentence, goodbye}, sentence_seconds + goodbye_seconds + 1, 0},
+        // Ctrl+C: nothing more is heard, and the process ends at once.
+        {"interrupt", {}, 0.5, 0},
+        {"answer-wait-ctrl-c", {}, 0.5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
         voice_test::TempDir dir;
+        double ran = 0, after_signal = 0;
         {
-            const voice_test::DiskOutput disk(dir / "out.raw", false);
-            std::vector<char*> argv{const_cast<char*>(EXIT_DRIVER), const_cast<char*>(goodbye)};
-            if (interrupted) argv.push_back(const_cast<char*>("interrupt"));
-            argv.push_back(nullptr);
+            const voice_test::DiskOutput disk(dir / "out.raw", voice_test::Pace::real_time);
+            std::vector<char*> argv{const_cast<char*>(EXIT_DRIVER), const_cast<char*>(c.mode),
+                                    const_cast<char*>(goodbye.c_str()),
+                                    const_cast<char*>(sentence.c_str()), nullptr};
+            const auto started = Clock::now();
             pid_t pid = 0;
             ASSERT_EQ(::posix_spawn(&pid, EXIT_DRIVER, nullptr, nullptr, argv.data(), environ), 0);
+            const bool signalled = std::string(c.mode).ends_with("ctrl-c");
+            Clock::time_point sent = started;
+            if (signalled) {
+                std::this_thread::sleep_for(500ms);
+                sent = Clock::now();
+                ::kill(pid, SIGINT);
+            }
             int status = 0;
             ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ran = seconds_between(started, Clock::now());
+            after_signal = seconds_between(sent, Clock::now());
             ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(WEXITSTATUS(status), c.status);
         }
         const Recording r = voice_test::read_recording(dir / "out.raw", program_defaults);
         const auto spans = voice_test::sounding_spans(r, 50);
         const double sound_end = spans.empty() ? 0 : r.seconds(spans.back().to);
-        if (interrupted) {
-            EXPECT_LT(sound_end, 0.3);
+        if (c.last_words.empty()) {
+            EXPECT_LT(after_signal, c.ends_within) << "Ctrl+C did not end the program at once";
+            EXPECT_LT(sound_end, (ran - after_signal) * 1.04 + 0.2) << "sound after Ctrl+C";
             continue;
         }
+        EXPECT_LT(ran, c.ends_within + 0.5) << "the end waited for more than the last words";
+        // The last words, back to back, end where the sound ends (the beep after the goodbye).
+        std::vector<std::int16_t> together;
+        for (const std::string& text : c.last_words) {
+            const auto one = reference_samples(text);
+            together.insert(together.end(), one.begin(), one.end());
+        }
+        const auto reference = voice_test::envelope(
+            voice_test::from_samples(together, engine.sample_rate()), envelope_ms);
         const auto match = voice_test::best_match(voice_test::envelope(r, envelope_ms), reference);
         EXPECT_GT(match.correlation, 0.9);
         EXPECT_NEAR(double(match.offset + reference.size()) * envelope_ms / 1000 + beep_seconds,
@@ -300,7 +409,7 @@ TEST(Voice, StartIsIdempotentAndCallsWithoutItDoNothing) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 
     voice_test::TempDir dir;
-    const voice_test::DiskOutput disk(dir / "out.raw", true);
+    const voice_test::DiskOutput disk(dir / "out.raw", voice_test::Pace::flat_out);
     voice::start();
     voice::start();
     EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 1);

@@ -138,7 +138,7 @@ std::string three_frame_gif() {
                       std::string{'\x91', 0, 0}; // 4-colour global table
     for (const auto* colour : {&red, &green, &blue}) {
         for (double level : *colour)
-            gif += static_cast<char>(level);
+            gif += static_cast<char>(static_cast<unsigned char>(level));
     }
     gif += std::string(3, '\0');
     for (std::uint8_t index = 0; index < 3; ++index) {
@@ -148,6 +148,35 @@ std::string three_frame_gif() {
         gif += gif_frame(index);
     }
     return gif + '\x3B';
+}
+
+// Samples other than 8 or 16 bits: float ones from 0 to 1 (linear light, as image editors write
+// a float TIFF) and 32-bit integers.
+void write_unusual_samples(const fs::path& dir) {
+    const auto at = [&](const char* name) { return (dir / name).string(); };
+    const VImage level = (VImage::black(width, height) + 1.0).cast(VIPS_FORMAT_FLOAT);
+    const VImage colour =
+        VImage::bandjoin(
+            {level * float_linear[0], level * float_linear[1], level * float_linear[2]})
+            .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_scRGB));
+    colour.tiffsave(at("float_rgb.tif").c_str());
+    colour.bandjoin(level * 0.5).tiffsave(at("float_rgba.tif").c_str());
+    (level * float_linear[0])
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W))
+        .tiffsave(at("float_grey.tif").c_str());
+    ((VImage::black(width, height) + 70000).cast(VIPS_FORMAT_UINT))
+        .tiffsave(at("uint32.tif").c_str());
+}
+
+// BMP through ImageMagick's saver (libvips has none of its own), and files that start like one
+// or are another format ImageMagick alone reads.
+void write_bmps(const fs::path& dir) {
+    const auto at = [&](const char* name) { return (dir / name).string(); };
+    rgb(red).magicksave(at("rgb.bmp").c_str(), VImage::option()->set("format", "bmp"));
+    rgb(blue).bandjoin_const({128}).magicksave(at("rgba.bmp").c_str(),
+                                               VImage::option()->set("format", "bmp"));
+    rgb(green).magicksave(at("rgb.ico").c_str(), VImage::option()->set("format", "ico"));
+    write_file(dir / "bm_text.bmp", "BM, but a text and no picture\n");
 }
 
 void write_images(const fs::path& dir) {
@@ -173,9 +202,20 @@ void write_images(const fs::path& dir) {
     rgb(red).jpegsave(at("shot.jpg").c_str());
     noise().jpegsave(at("truncated.jpg").c_str());
     noise().pngsave(at("truncated.png").c_str());
+    write_unusual_samples(dir);
+    write_bmps(dir);
 }
 
 } // namespace
+
+void write_noise_png(const fs::path& path, int width_px, int height_px) {
+    start_vips();
+    const auto plane = [&] { return VImage::gaussnoise(width_px, height_px); };
+    VImage::bandjoin({plane(), plane(), plane()})
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+        .pngsave(path.string().c_str());
+}
 
 void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -161,6 +161,19 @@ std::vector<Case> cases() {
         {"blank before the path", " " + at / "rgb.jpg", Outcome::Unreadable},
         {"empty line", "", Outcome::Unreadable},
         {"NUL byte in the path", at / "rgb.jpg" + std::string(1, '\0') + "x", Outcome::Unreadable},
+        {"float RGB TIFF as 8-bit sRGB", at / "float_rgb.tif", Outcome::Jpeg, 3,
+         fixtures::float_as_srgb},
+        {"float RGB TIFF with alpha as PNG",
+         at / "float_rgba.tif",
+         Outcome::Png,
+         4,
+         {188, 89, 231, 128}},
+        {"float grey TIFF as 8-bit grey", at / "float_grey.tif", Outcome::Jpeg, 1, {188}},
+        {"32-bit integer samples refused", at / "uint32.tif", Outcome::Undecodable},
+        {"BMP", at / "rgb.bmp", Outcome::Jpeg, 3, fixtures::red},
+        {"BMP with alpha as PNG", at / "rgba.bmp", Outcome::Png, 4, blue_half},
+        {"ICO stays out with ImageMagick's other formats", at / "rgb.ico", Outcome::Unidentified},
+        {"a text that starts like a BMP", at / "bm_text.bmp", Outcome::Unidentified},
     };
 }
 
@@ -189,6 +202,40 @@ TEST(Image, DecisionTable) {
         for (std::size_t i = 0; i < colour.size(); ++i) {
             EXPECT_NEAR(colour[i], c.colour[i], tolerance) << "band " << i;
         }
+    }
+}
+
+TEST(Image, MessagesNameThePathWholeAndTheReason) {
+    const Fixtures& at = files();
+    struct Case {
+        std::string label;
+        std::string path;
+        std::string message;
+    };
+    const std::string nul_path = at / "rgb.jpg" + std::string(1, '\0') + "x";
+    const Case cases[] = {
+        {"a NUL byte shows as \\0", nul_path,
+         "imagem '" + at / "rgb.jpg" + "\\0x': nome com byte nulo"},
+        {"32-bit integer samples", at / "uint32.tif",
+         "imagem '" + at / "uint32.tif" + "': amostras do tipo uint não podem ser enviadas"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(open_and_encode(c.path).message, c.message);
+    }
+}
+
+TEST(Image, EncodingStopsOnceTheBytesWouldPassTheirLimit) {
+    const PIL::Image image = PIL::Image::open(files() / "rgb.png");
+    const std::size_t size = image.encode().data.size();
+    EXPECT_EQ(image.encode(size).data.size(), size);
+    try {
+        image.encode(size - 1);
+        FAIL() << "encoded past the limit";
+    } catch (const PIL::EncodedTooLargeError& e) {
+        EXPECT_NE(std::string(e.what()).find(std::to_string(size - 1) + " bytes"),
+                  std::string::npos)
+            << e.what();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,10 @@ std::map<std::string, std::string> current_environment() {
     ::dup2(err, 2);
     ::setpgid(0, 0); // its own group: Ctrl+C sent to the test never reaches it, and vice versa
     if (::chdir(run.cwd.c_str()) != 0) _exit(126);
+    if (run.file_size_limit) {
+        const rlimit limit{*run.file_size_limit, *run.file_size_limit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
     std::vector<char*> envp;
     for (auto& e : env)
         envp.push_back(e.data());

@@ -3,9 +3,11 @@
 // input, and gives back what the user heard (the host library's transcript), saw and kept.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,11 +29,12 @@ private:
 };
 
 struct Run {
-    std::string input;                      // bytes on standard input, then end of input
-    std::map<std::string, std::string> env; // added to (or replacing) the environment
-    std::vector<std::string> unset;         // names removed from the environment
-    std::filesystem::path cwd;              // working directory (required)
-    std::chrono::seconds timeout{60};       // the child is killed after this
+    std::string input;                            // bytes on standard input, then end of input
+    std::map<std::string, std::string> env;       // added to (or replacing) the environment
+    std::vector<std::string> unset;               // names removed from the environment
+    std::filesystem::path cwd;                    // working directory (required)
+    std::chrono::seconds timeout{60};             // the child is killed after this
+    std::optional<std::uint64_t> file_size_limit; // RLIMIT_FSIZE of the child, in bytes
 };
 
 struct Result {
