@@ -352,7 +352,7 @@ TEST_F(Conversa, ARecordCutShortByAFileSizeLimitTakesTheErrorRoadAndLeavesNoHalf
     r.env["PULSE_CLIENTCONFIG"] = (dir / "pulse-client.conf").string();
     const auto result = harness::run_program(r);
 
-    expect_error_road(result, "histórico.txt");
+    expect_error_road(result, "Não foi possível gravar no arquivo histórico.txt.", "histórico.txt");
     EXPECT_EQ(history(), earlier);
 }
 
