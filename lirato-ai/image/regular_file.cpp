@@ -13,8 +13,9 @@
 namespace PIL::detail {
 namespace {
 
-[[noreturn]] void cannot_open(const std::string& path, int error) {
-    throw FileOpenError(error, std::generic_category(), "imagem " + quoted(path));
+[[noreturn]] void cannot_open(const std::string& path, int error, const std::string& why = {}) {
+    throw FileOpenError(error, std::generic_category(),
+                        "imagem " + quoted(path) + (why.empty() ? "" : ": " + why));
 }
 
 void require_regular_non_empty(int fd, const std::string& path) {
@@ -32,7 +33,7 @@ void require_regular_non_empty(int fd, const std::string& path) {
 
 RegularFile RegularFile::open(const std::string& path) {
     // The C call would stop at a NUL byte and open some other file.
-    if (path.find('\0') != std::string::npos) cannot_open(path, EINVAL);
+    if (path.find('\0') != std::string::npos) cannot_open(path, EINVAL, "nome com byte nulo");
     // O_NONBLOCK: opening a FIFO without a writer must not wait; the type is checked on the
     // descriptor itself, so nothing can swap the file between the check and the read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

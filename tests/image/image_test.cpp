@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using vips::VImage;
 
-enum class Outcome { Png, Jpeg, Unreadable, Unidentified, Bomb, Undecodable };
+enum class Outcome { Png, Jpeg, Unreadable, Unidentified, Bomb, Undecodable, Unsupported };
 
 const char* name_of(Outcome outcome) {
     switch (outcome) {
@@ -38,6 +38,8 @@ const char* name_of(Outcome outcome) {
         return "DecompressionBombError";
     case Outcome::Undecodable:
         return "fails when encoded";
+    case Outcome::Unsupported:
+        return "samples no request carries";
     }
     return "?";
 }
@@ -96,6 +98,8 @@ Result open_and_encode(const std::string& path) {
         return {outcome, {}, image, std::move(encoded)};
     } catch (const PIL::DamagedImageError& e) {
         return {Outcome::Undecodable, e.what(), image, {}};
+    } catch (const PIL::UnsupportedImageError& e) {
+        return {Outcome::Unsupported, e.what(), image, {}};
     }
 }
 
@@ -169,7 +173,7 @@ std::vector<Case> cases() {
          4,
          {188, 89, 231, 128}},
         {"float grey TIFF as 8-bit grey", at / "float_grey.tif", Outcome::Jpeg, 1, {188}},
-        {"32-bit integer samples refused", at / "uint32.tif", Outcome::Undecodable},
+        {"32-bit integer samples refused", at / "uint32.tif", Outcome::Unsupported},
         {"BMP", at / "rgb.bmp", Outcome::Jpeg, 3, fixtures::red},
         {"BMP with alpha as PNG", at / "rgba.bmp", Outcome::Png, 4, blue_half},
         {"ICO stays out with ImageMagick's other formats", at / "rgb.ico", Outcome::Unidentified},
@@ -215,7 +219,7 @@ TEST(Image, MessagesNameThePathWholeAndTheReason) {
     const std::string nul_path = at / "rgb.jpg" + std::string(1, '\0') + "x";
     const Case cases[] = {
         {"a NUL byte shows as \\0", nul_path,
-         "imagem '" + at / "rgb.jpg" + "\\0x': nome com byte nulo"},
+         "imagem '" + at / "rgb.jpg" + "\\0x': nome com byte nulo: Invalid argument"},
         {"32-bit integer samples", at / "uint32.tif",
          "imagem '" + at / "uint32.tif" + "': amostras do tipo uint não podem ser enviadas"},
     };
