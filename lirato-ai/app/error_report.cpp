@@ -19,6 +19,7 @@
 namespace lirato {
 namespace {
 
+// What the user hears for each kind: plain words, no type names, a full stop at the end.
 constexpr std::array<std::pair<Failure, std::string_view>, 32> sentences{{
     {Failure::NoModelKey, "Falta a chave de acesso do Gemini: defina a variável GOOGLE_API_KEY."},
     {Failure::NoRecognitionKey,
