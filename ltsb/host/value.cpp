@@ -61,79 +61,67 @@ std::string hex_escape(unsigned value) {
     return hex;
 }
 
+// The quote the original environment picks: single, unless the text holds single quotes and no
+// double ones.
+char quote_for(const std::string& s) {
+    const bool has_single = s.find('\'') != std::string::npos;
+    const bool has_double = s.find('"') != std::string::npos;
+    return (has_single && !has_double) ? '"' : '\'';
+}
+
+// Appends one byte as it stands inside a literal quoted with `quote`: the usual escapes, the
+// quote and the backslash escaped, and any other byte as it is when `plain`, else as \xNN.
+void append_escaped(std::string& out, unsigned char c, char quote, bool plain) {
+    switch (c) {
+    case '\t':
+        out += "\\t";
+        return;
+    case '\n':
+        out += "\\n";
+        return;
+    case '\r':
+        out += "\\r";
+        return;
+    case '\\':
+        out += "\\\\";
+        return;
+    default:
+        break;
+    }
+    if (c == static_cast<unsigned char>(quote)) {
+        out += '\\';
+        out += static_cast<char>(c);
+    } else if (plain) {
+        out += static_cast<char>(c);
+    } else {
+        out += hex_escape(c);
+    }
+}
+
 std::string bytes_repr(const std::string& b) {
-    const bool has_single = b.find('\'') != std::string::npos;
-    const bool has_double = b.find('"') != std::string::npos;
-    const char quote = (has_single && !has_double) ? '"' : '\'';
+    const char quote = quote_for(b);
     std::string out = "b";
     out += quote;
-    for (const unsigned char c : b) {
-        switch (c) {
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            if (c == static_cast<unsigned char>(quote)) {
-                out += '\\';
-                out += static_cast<char>(c);
-            } else if (c < 0x20 || c >= 0x7f) {
-                out += hex_escape(c);
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
+    for (const unsigned char c : b)
+        append_escaped(out, c, quote, c >= 0x20 && c < 0x7f);
     out += quote;
     return out;
 }
 
 std::string text_repr(const std::string& t) {
-    const bool has_single = t.find('\'') != std::string::npos;
-    const bool has_double = t.find('"') != std::string::npos;
-    const char quote = (has_single && !has_double) ? '"' : '\'';
+    const char quote = quote_for(t);
     std::string out(1, quote);
     for (std::size_t i = 0; i < t.size(); ++i) {
-        const char c = t[i];
+        const auto c = static_cast<unsigned char>(t[i]);
         // U+0080 to U+009F: the C1 controls, two bytes in UTF-8.
-        const bool c1 = c == '\xc2' && i + 1 < t.size() &&
+        const bool c1 = c == 0xc2 && i + 1 < t.size() &&
                         static_cast<unsigned char>(t[i + 1]) >= 0x80 &&
                         static_cast<unsigned char>(t[i + 1]) <= 0x9f;
         if (c1) {
             out += hex_escape(static_cast<unsigned char>(t[++i]));
             continue;
         }
-        switch (c) {
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            if (c == quote) {
-                out += '\\';
-                out += c;
-            } else if (is_control_byte(static_cast<unsigned char>(c))) {
-                out += hex_escape(static_cast<unsigned char>(c));
-            } else {
-                out += c;
-            }
-        }
+        append_escaped(out, c, quote, !is_control_byte(c));
     }
     out += quote;
     return out;

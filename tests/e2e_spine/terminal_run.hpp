@@ -13,15 +13,15 @@
 namespace terminal_run {
 
 struct Run {
-    std::filesystem::path cwd;              // working directory (holds the sounds)
-    std::string ready_text;                 // typed once the transcript shows this text spoken...
-    std::string keys;                       // ...these bytes, on the terminal
-    std::chrono::seconds timeout{60};       // the child is killed after this
-    std::map<std::string, std::string> env; // added to (or replacing) the harness's environment
+    std::filesystem::path cwd;                // working directory (holds the sounds)
+    std::string ready_text;                   // typed once the transcript shows this text spoken...
+    std::string keys;                         // ...these bytes, on the terminal
+    std::chrono::seconds timeout{60};         // the child is killed after this
+    std::map<std::string, std::string> env{}; // added to (or replacing) the harness's environment
     // A signal sent to the program once the keys are typed and `signal_when` holds of the
     // transcript so far (always, when not given); 0 for none.
     int signal = 0;
-    std::function<bool(const std::vector<nlohmann::json>&)> signal_when;
+    std::function<bool(const std::vector<nlohmann::json>&)> signal_when{};
     // After the signal the program must end by itself within this; otherwise it is killed and
     // the run counts as timed out.
     std::chrono::seconds after_signal{5};

@@ -211,19 +211,19 @@ TEST(Image, DecisionTable) {
 
 TEST(Image, MessagesNameThePathWholeAndTheReason) {
     const Fixtures& at = files();
-    struct Case {
+    struct MessageCase {
         std::string label;
         std::string path;
         std::string message;
     };
     const std::string nul_path = at / "rgb.jpg" + std::string(1, '\0') + "x";
-    const Case cases[] = {
+    const MessageCase cases[] = {
         {"a NUL byte shows as \\0", nul_path,
          "imagem '" + at / "rgb.jpg" + "\\0x': nome com byte nulo: Invalid argument"},
         {"32-bit integer samples", at / "uint32.tif",
          "imagem '" + at / "uint32.tif" + "': amostras do tipo uint não podem ser enviadas"},
     };
-    for (const Case& c : cases) {
+    for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(open_and_encode(c.path).message, c.message);
     }
