@@ -81,20 +81,22 @@ TEST(OutputMix, QueuedSpeechIsAddedOntoTheProgramsSoundInOrder) {
                            voice_test::tone_level(r, 660, at, at + step),
                            voice_test::tone_level(r, 990, at, at + step)});
 
-    std::size_t first_count = 0, second_count = 0, last_first = 0, first_second = windows.size();
+    std::vector<std::size_t> first_windows;
+    std::size_t second_count = 0, first_second = windows.size();
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        if (windows[i].first > 0.2) {
-            ++first_count;
-            last_first = i;
-            // Added to the program's sound, which goes on at its own level.
-            EXPECT_NEAR(windows[i].program, 0.25, 0.03) << "window " << i;
-        }
+        if (windows[i].first > 0.2) first_windows.push_back(i);
         if (windows[i].second > 0.2) {
             ++second_count;
             first_second = std::min(first_second, i);
         }
     }
-    EXPECT_NEAR(static_cast<int>(first_count), 30, 2);
+    // Added to the program's sound, which goes on at its own level. The two windows where the
+    // speech starts and ends hold a change of tone, which blurs any level measured in them.
+    for (std::size_t k = 1; k + 1 < first_windows.size(); ++k)
+        EXPECT_NEAR(windows[first_windows[k]].program, 0.25, 0.03) << "window " << first_windows[k];
+    ASSERT_FALSE(first_windows.empty());
+    const std::size_t last_first = first_windows.back();
+    EXPECT_NEAR(static_cast<int>(first_windows.size()), 30, 2);
     EXPECT_NEAR(static_cast<int>(second_count), 20, 2);
     EXPECT_LT(last_first, first_second);
 }
