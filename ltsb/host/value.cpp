@@ -1,5 +1,7 @@
 #include "ltsb/host/value.hpp"
 
+#include "ltsb/host/utf8.hpp"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -47,12 +49,6 @@ std::string real_text(double d) {
     if (digits.size() <= whole)
         return out + digits + std::string(whole - digits.size(), '0') + ".0";
     return out + digits.substr(0, whole) + "." + digits.substr(whole);
-}
-
-// A byte that the original environment shows escaped inside a quoted text: the C0 controls and
-// DEL (the C1 controls are two bytes in UTF-8, handled apart).
-bool is_control_byte(unsigned char c) {
-    return c < 0x20 || c == 0x7f;
 }
 
 std::string hex_escape(unsigned value) {
@@ -108,20 +104,23 @@ std::string bytes_repr(const std::string& b) {
     return out;
 }
 
+// Controls (C0, DEL and the two-byte C1) are escaped as the original environment shows them;
+// every other character, and a byte that begins none, is shown as it is.
 std::string text_repr(const std::string& t) {
     const char quote = quote_for(t);
     std::string out(1, quote);
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        const auto c = static_cast<unsigned char>(t[i]);
-        // U+0080 to U+009F: the C1 controls, two bytes in UTF-8.
-        const bool c1 = c == 0xc2 && i + 1 < t.size() &&
-                        static_cast<unsigned char>(t[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(t[i + 1]) <= 0x9f;
-        if (c1) {
-            out += hex_escape(static_cast<unsigned char>(t[++i]));
-            continue;
-        }
-        append_escaped(out, c, quote, !is_control_byte(c));
+    for (std::string_view rest = t; !rest.empty();) {
+        std::size_t length = host::utf8::first_char(rest);
+        if (length == 0 || length == host::utf8::incomplete) length = 1;
+        const std::string_view character = rest.substr(0, length);
+        rest.remove_prefix(length);
+        const bool control = host::utf8::is_control(character);
+        if (length == 1)
+            append_escaped(out, static_cast<unsigned char>(character[0]), quote, !control);
+        else if (control)
+            out += hex_escape(static_cast<unsigned char>(character.back()));
+        else
+            out += character;
     }
     out += quote;
     return out;
